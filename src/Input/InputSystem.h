@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Core/GameSettings.h"
+#include "Core/System.h"
+#include "Input/EventQueue.h"
+#include "Platform/Window.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <vector>
+
+namespace Input
+{
+// One recorded frame of a demo file.
+struct DemoFrame
+{
+    uint64_t frame = 0;
+    std::vector<InputEvent> events;
+};
+
+class InputSystem : public Core::System
+{
+public:
+    InputSystem() = default;
+    ~InputSystem() override;
+
+    const char* GetName() override { return "Input"; }
+    // Attaches the inbound queue to the window; fatal without a window or handle.
+    bool Initialize(Window* window) override;
+    void Update(Core::Game& game, Space& space, double dt, double time, double now) override;
+    void RegisterLua(Lua::LuaSystem&) override {}
+    void OnObjectsDestroyed(Core::Game&, Space&) override {}
+    // Detaches from the window, wakes the pump and drains both queues.
+    void Shutdown() override;
+
+    // Takes the window's messages and dispatches them; `peek` takes only those waiting, otherwise
+    // it blocks until Shutdown detaches the pump. Returns the number of messages taken.
+    uint64_t PumpMessages(bool peek);
+    // The engine's own reaction to the frame's events.
+    void ProcessEvents(Core::Game& game);
+    // Pops every frame event, deleting the paths of FileDropped events.
+    void DrainFrameQueue();
+    // Opens the demo file of the replay mode, relative to the working directory.
+    void OpenDemo(const char* path);
+
+    std::atomic<Platform::WindowHandle> pumpWindow{nullptr};
+    EventQueue inbound;
+    EventQueue frame;
+    std::ofstream demoFile;
+    bool closeRequested = false;
+    Core::ReplayMode replayMode = Core::ReplayOff;
+    std::deque<DemoFrame> demoFrames;
+};
+} // namespace Input

@@ -1,0 +1,136 @@
+#include "Objects/Space.h"
+
+#include "Core/Game.h"
+#include "Debug/Logger.h"
+#include "Debug/Profiler.h"
+
+#include <algorithm>
+
+Space::Space() = default;
+
+Space::~Space()
+{
+    levelPath.clear();
+    // Iteratively, so that long sibling chains do not recurse deeply.
+    while (nextSibling)
+        nextSibling = std::move(nextSibling->nextSibling);
+    firstChild.reset();
+}
+
+Space* Space::CreateChildSpace()
+{
+    auto child = std::make_unique<Space>();
+    child->parent = this;
+    child->nextSibling = std::move(firstChild);
+    firstChild = std::move(child);
+    return firstChild.get();
+}
+
+void Space::DestroyMarkedSpaces(Core::Game& game)
+{
+    if (destroyRequested)
+    {
+        DestroyNow(game);
+        return;
+    }
+    for (Space* child = firstChild.get(); child != nullptr;)
+    {
+        Space* next = child->nextSibling.get();
+        child->DestroyMarkedSpaces(game);
+        child = next;
+    }
+}
+
+void Space::DestroyNow(Core::Game& game)
+{
+    while (firstChild)
+        firstChild->DestroyNow(game);
+    DeleteDestroyedObjects(game);
+
+    if (parent != nullptr)
+    {
+        std::unique_ptr<Space>* link = &parent->firstChild;
+        while (link->get() != this)
+            link = &(*link)->nextSibling;
+        std::unique_ptr<Space> self = std::move(*link);
+        *link = std::move(self->nextSibling);
+        // `self` frees this space here.
+        return;
+    }
+    Debug::LogMessage("Space", Debug::Level::Debug, "Deleting top space");
+}
+
+void Space::RequestReloadRecursive()
+{
+    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+        child->RequestReloadRecursive();
+    loadRequested = true;
+}
+
+bool Space::IsLoadPending() const
+{
+    if (loadRequested)
+        return true;
+    for (const Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+    {
+        if (child->IsLoadPending())
+            return true;
+    }
+    return false;
+}
+
+void Space::LoadPendingLevels(Core::Game& game)
+{
+    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+        child->LoadPendingLevels(game);
+    if (loadRequested && !LoadLevel(game))
+        Debug::GetLogger().Log("Space", Debug::Level::Error, "Failed to load level: " + levelPath);
+}
+
+bool Space::LoadLevel(Core::Game&)
+{
+    loadRequested = false;
+    return true;
+}
+
+void Space::CollectPostOrder(std::vector<Space*>& out)
+{
+    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+        child->CollectPostOrder(out);
+    out.push_back(this);
+}
+
+std::vector<Space*> Space::GetSpacesByPriority()
+{
+    std::vector<Space*> spaces;
+    CollectPostOrder(spaces);
+    if (!spaces.empty())
+    {
+        std::stable_sort(spaces.begin(), spaces.end(),
+                         [](const Space* a, const Space* b) { return a->priority > b->priority; });
+    }
+    return spaces;
+}
+
+int32_t Space::DeleteDestroyedObjects(Core::Game& game)
+{
+    Debug::ProfileScope scope("Delete Destroyed Objects");
+    int32_t deleted = 0;
+    for (Core::System* system : game.systems)
+        system->OnObjectsDestroyed(game, *this);
+    return deleted;
+}
+
+int32_t Space::DeleteDestroyedObjectsRecursive(Core::Game& game)
+{
+    int32_t deleted = 0;
+    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+        deleted += child->DeleteDestroyedObjectsRecursive(game);
+    return deleted + DeleteDestroyedObjects(game);
+}
+
+void Space::DebugDrawTransforms(Core::Game& game)
+{
+    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+        child->DebugDrawTransforms(game);
+}

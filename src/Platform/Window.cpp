@@ -1,0 +1,552 @@
+#include "Platform/Window.h"
+
+#include "Platform/Messages.h"
+#include "Platform/WindowEvents.h"
+
+#include <SDL.h>
+
+#include <deque>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace Platform
+{
+struct NativeWindow
+{
+    SDL_Window* sdl = nullptr;
+    uint32_t sdlId = 0;
+    std::thread::id thread;
+    int32_t style = 0;
+    int32_t exStyle = 0;
+    void* userData = nullptr;
+    WindowProcedure procedure = nullptr;
+
+    std::mutex mutex; // guards posted and tasks
+    std::deque<Message> posted;
+    std::deque<std::packaged_task<void()>> tasks;
+};
+
+namespace
+{
+constexpr uint32_t kErrorClassAlreadyExists = 1410;
+constexpr uint32_t kErrorClassDoesNotExist = 1411;
+constexpr uint32_t kErrorInvalidWindowHandle = 1400;
+constexpr uint32_t kErrorVideoFailure = 1;
+
+thread_local uint32_t lastError = 0;
+
+std::mutex registryMutex;
+std::map<std::wstring, WindowClass> classes;
+std::map<uint32_t, NativeWindow*> windowsById;
+uint32_t wakeEvent = 0;
+
+bool EnsureVideo()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        return true;
+    // The engine decides what closing and focus loss mean.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    wakeEvent = SDL_RegisterEvents(1);
+    return wakeEvent != static_cast<uint32_t>(-1);
+}
+
+void Wake()
+{
+    SDL_Event event{};
+    event.type = wakeEvent;
+    SDL_PushEvent(&event);
+}
+
+bool OnWindowThread(WindowHandle window)
+{
+    return std::this_thread::get_id() == window->thread;
+}
+
+void RunTasks(WindowHandle window)
+{
+    for (;;)
+    {
+        std::packaged_task<void()> task;
+        {
+            std::lock_guard<std::mutex> lock(window->mutex);
+            if (window->tasks.empty())
+                return;
+            task = std::move(window->tasks.front());
+            window->tasks.pop_front();
+        }
+        task();
+    }
+}
+
+void Post(WindowHandle window, const Message& message)
+{
+    std::lock_guard<std::mutex> lock(window->mutex);
+    window->posted.push_back(message);
+}
+
+NativeWindow* FindWindow(uint32_t sdlId)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto found = windowsById.find(sdlId);
+    return found == windowsById.end() ? nullptr : found->second;
+}
+
+// Turns one SDL event into the messages of the window it belongs to.
+void Translate(WindowHandle filter, const SDL_Event& event)
+{
+    if (event.type == SDL_QUIT)
+    {
+        Post(filter, Message{filter, Msg::Quit, 0, 0});
+        return;
+    }
+    NativeWindow* window = nullptr;
+    switch (event.type)
+    {
+    case SDL_WINDOWEVENT:
+        window = FindWindow(event.window.windowID);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        window = FindWindow(event.key.windowID);
+        break;
+    case SDL_TEXTINPUT:
+        window = FindWindow(event.text.windowID);
+        break;
+    case SDL_MOUSEMOTION:
+        window = FindWindow(event.motion.windowID);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        window = FindWindow(event.button.windowID);
+        break;
+    case SDL_MOUSEWHEEL:
+        window = FindWindow(event.wheel.windowID);
+        break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPCOMPLETE:
+        window = FindWindow(event.drop.windowID);
+        break;
+    default:
+        return;
+    }
+    if (window == nullptr)
+        window = filter;
+    std::vector<Message> messages;
+    TranslateWindowEvent(window, event, messages);
+    for (const Message& message : messages)
+        Post(window, message);
+}
+
+bool TakePosted(WindowHandle window, Message& out)
+{
+    std::lock_guard<std::mutex> lock(window->mutex);
+    if (window->posted.empty())
+        return false;
+    out = window->posted.front();
+    window->posted.pop_front();
+    return true;
+}
+
+bool IsLive(WindowHandle window)
+{
+    if (window == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (const auto& entry : windowsById)
+    {
+        if (entry.second == window)
+            return true;
+    }
+    return false;
+}
+
+void ApplyStyle(WindowHandle window, int32_t style)
+{
+    SDL_SetWindowBordered(window->sdl, (style & Style::Caption) != 0 ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window->sdl, (style & Style::ThickFrame) != 0 ? SDL_TRUE : SDL_FALSE);
+    bool shown = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+    if ((style & Style::Visible) != 0 && !shown)
+        SDL_ShowWindow(window->sdl);
+    else if ((style & Style::Visible) == 0 && shown)
+        SDL_HideWindow(window->sdl);
+}
+
+// Asks the procedure for the minimum tracking size and applies it as SDL's minimum window size.
+void ApplyMinimumSize(WindowHandle window)
+{
+    MinMaxInfo info{};
+    SendMessage(window, Msg::GetMinMaxInfo, 0, reinterpret_cast<LParam>(&info));
+    if (info.minTrackSize.x > 0 && info.minTrackSize.y > 0)
+        SDL_SetWindowMinimumSize(window->sdl, info.minTrackSize.x, info.minTrackSize.y);
+}
+
+LParam PackSize(int width, int height)
+{
+    return static_cast<LParam>((static_cast<uint32_t>(height) & 0xFFFF) << 16 | (static_cast<uint32_t>(width) & 0xFFFF));
+}
+} // namespace
+
+void RunOnWindowThread(WindowHandle window, const std::function<void()>& call)
+{
+    if (OnWindowThread(window))
+    {
+        call();
+        return;
+    }
+    std::packaged_task<void()> task(call);
+    std::future<void> done = task.get_future();
+    {
+        std::lock_guard<std::mutex> lock(window->mutex);
+        window->tasks.push_back(std::move(task));
+    }
+    Wake();
+    done.get();
+}
+
+bool RegisterWindowClass(const WindowClass& windowClass)
+{
+    std::lock_guard<std::mutex> lock(registryMutex);
+    if (classes.count(windowClass.name) != 0)
+    {
+        lastError = kErrorClassAlreadyExists;
+        return false;
+    }
+    classes[windowClass.name] = windowClass;
+    return true;
+}
+
+WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const std::wstring& caption, int32_t style,
+                          int x, int y, int width, int height)
+{
+    WindowProcedure procedure = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        auto found = classes.find(className);
+        if (found == classes.end())
+        {
+            lastError = kErrorClassDoesNotExist;
+            return nullptr;
+        }
+        procedure = found->second.procedure;
+    }
+    if (!EnsureVideo())
+    {
+        lastError = kErrorVideoFailure;
+        return nullptr;
+    }
+
+    std::string title;
+    for (wchar_t c : caption)
+        title += c < 0x80 ? static_cast<char>(c) : '?';
+
+    // On X11 the pixel format is fixed when the window is created: 24 colour bits, 32 depth bits and
+    // 8 stencil bits, double buffered, taking the closest depth the driver offers.
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if ((style & Style::ThickFrame) != 0)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if ((style & Style::Caption) == 0)
+        flags |= SDL_WINDOW_BORDERLESS;
+    SDL_Window* sdl = nullptr;
+    for (int depth : {32, 24, 16})
+    {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
+        if (sdl != nullptr)
+            break;
+    }
+    if (sdl == nullptr)
+    {
+        lastError = kErrorVideoFailure;
+        return nullptr;
+    }
+
+    auto* window = new NativeWindow();
+    window->sdl = sdl;
+    window->sdlId = SDL_GetWindowID(sdl);
+    window->thread = std::this_thread::get_id();
+    window->style = style & ~Style::Visible;
+    window->exStyle = exStyle;
+    window->procedure = procedure;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex);
+        windowsById[window->sdlId] = window;
+    }
+    ApplyMinimumSize(window);
+    return window;
+}
+
+uint32_t GetLastError()
+{
+    return lastError;
+}
+
+int32_t GetWindowLong(WindowHandle window, int index)
+{
+    if (!IsLive(window))
+    {
+        lastError = kErrorInvalidWindowHandle;
+        return 0;
+    }
+    return index == kGwlExStyle ? window->exStyle : window->style;
+}
+
+int32_t SetWindowLong(WindowHandle window, int index, int32_t value)
+{
+    if (!IsLive(window))
+    {
+        lastError = kErrorInvalidWindowHandle;
+        return 0;
+    }
+    int32_t previous = 0;
+    if (index == kGwlExStyle)
+    {
+        previous = window->exStyle;
+        window->exStyle = value;
+        return previous;
+    }
+    previous = window->style;
+    window->style = value;
+    RunOnWindowThread(window, [window, value] { ApplyStyle(window, value); });
+    return previous;
+}
+
+void* GetWindowUserData(WindowHandle window)
+{
+    return IsLive(window) ? window->userData : nullptr;
+}
+
+void SetWindowUserData(WindowHandle window, void* data)
+{
+    if (!IsLive(window))
+        return;
+    window->userData = data;
+    // The procedure answers the minimum-size question only once it is attached.
+    if (data != nullptr)
+        RunOnWindowThread(window, [window] { ApplyMinimumSize(window); });
+}
+
+bool GetWindowRect(WindowHandle window, Rect& rect)
+{
+    if (!IsLive(window))
+        return false;
+    RunOnWindowThread(window, [window, &rect] {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window->sdl, &x, &y);
+        SDL_GetWindowSize(window->sdl, &w, &h);
+        rect = Rect{x, y, x + w, y + h};
+    });
+    return true;
+}
+
+bool IsZoomed(WindowHandle window)
+{
+    if (!IsLive(window))
+        return false;
+    bool zoomed = false;
+    RunOnWindowThread(window, [window, &zoomed] {
+        zoomed = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+    });
+    return zoomed;
+}
+
+Rect GetMonitorRect(WindowHandle window)
+{
+    Rect rect;
+    if (!IsLive(window))
+        return rect;
+    RunOnWindowThread(window, [window, &rect] {
+        int display = SDL_GetWindowDisplayIndex(window->sdl);
+        SDL_Rect bounds{0, 0, 0, 0};
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0)
+            rect = Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    });
+    return rect;
+}
+
+bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, uint32_t flags)
+{
+    if (!IsLive(window))
+        return false;
+    RunOnWindowThread(window, [=] {
+        if ((flags & Pos::NoMove) == 0)
+            SDL_SetWindowPosition(window->sdl, x, y);
+        if ((flags & Pos::NoSize) == 0)
+            SDL_SetWindowSize(window->sdl, width, height);
+    });
+    return true;
+}
+
+bool ShowWindow(WindowHandle window, int command)
+{
+    if (!IsLive(window))
+        return false;
+    RunOnWindowThread(window, [window, command] {
+        switch (command)
+        {
+        case Show::Hide:
+            SDL_HideWindow(window->sdl);
+            return;
+        case Show::Minimize:
+            SDL_MinimizeWindow(window->sdl);
+            return;
+        case Show::Maximize:
+            SDL_MaximizeWindow(window->sdl);
+            break;
+        case Show::Restore:
+            SDL_RestoreWindow(window->sdl);
+            break;
+        default:
+            SDL_ShowWindow(window->sdl);
+            break;
+        }
+        // A shown window gets a size message, as Windows sends one.
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+        SendMessage(window, Msg::Size, 0, PackSize(w, h));
+    });
+    return true;
+}
+
+bool UpdateWindow(WindowHandle window)
+{
+    return IsLive(window);
+}
+
+bool SetForegroundWindow(WindowHandle window)
+{
+    if (!IsLive(window))
+        return false;
+    RunOnWindowThread(window, [window] { SDL_RaiseWindow(window->sdl); });
+    return true;
+}
+
+bool BringWindowToTop(WindowHandle window)
+{
+    return SetForegroundWindow(window);
+}
+
+bool CloseWindow(WindowHandle window)
+{
+    if (!IsLive(window))
+        return false;
+    RunOnWindowThread(window, [window] { SDL_MinimizeWindow(window->sdl); });
+    return true;
+}
+
+LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    if (!IsLive(window) || window->procedure == nullptr)
+        return 0;
+    LResult result = 0;
+    RunOnWindowThread(window, [&] { result = window->procedure(window, message, wParam, lParam); });
+    return result;
+}
+
+bool PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    if (!IsLive(window))
+    {
+        lastError = kErrorInvalidWindowHandle;
+        return false;
+    }
+    Post(window, Message{window, message, wParam, lParam});
+    Wake();
+    return true;
+}
+
+LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    if (!IsLive(window))
+        return 0;
+    switch (message)
+    {
+    case Msg::SysCommand:
+        switch (static_cast<uint32_t>(wParam) & 0xFFF0)
+        {
+        case SysCmd::Minimize:
+            // Minimising sends the size message of an empty client area first.
+            SendMessage(window, Msg::Size, 1, 0);
+            RunOnWindowThread(window, [window] { SDL_MinimizeWindow(window->sdl); });
+            return 0;
+        case SysCmd::Maximize:
+            RunOnWindowThread(window, [window] { SDL_MaximizeWindow(window->sdl); });
+            return 0;
+        case SysCmd::Restore:
+            RunOnWindowThread(window, [window] { SDL_RestoreWindow(window->sdl); });
+            return 0;
+        case SysCmd::Close:
+            SendMessage(window, Msg::Close, 0, 0);
+            return 0;
+        default:
+            return 0;
+        }
+    case Msg::SysKeyDown:
+        // Alt+F4 becomes the close command.
+        if (wParam == 0x73 && (lParam & (1 << 29)) != 0)
+            SendMessage(window, Msg::SysCommand, SysCmd::Close, 0);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+int GetMessage(Message& message, WindowHandle window)
+{
+    if (!IsLive(window) || !OnWindowThread(window))
+    {
+        lastError = kErrorInvalidWindowHandle;
+        return -1;
+    }
+    for (;;)
+    {
+        RunTasks(window);
+        if (TakePosted(window, message))
+            return message.message == Msg::Quit ? 0 : 1;
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0)
+            return -1;
+        Translate(window, event);
+    }
+}
+
+bool PeekMessage(Message& message, WindowHandle window)
+{
+    if (!IsLive(window) || !OnWindowThread(window))
+        return false;
+    RunTasks(window);
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0)
+        Translate(window, event);
+    return TakePosted(window, message);
+}
+
+void TranslateMessage(const Message&)
+{
+}
+
+LResult DispatchMessage(const Message& message)
+{
+    // A quit message belongs to the thread, not to a window procedure.
+    if (message.message == Msg::Null || message.message == Msg::Quit || !IsLive(message.window) || message.window->procedure == nullptr)
+        return 0;
+    return message.window->procedure(message.window, message.message, message.wParam, message.lParam);
+}
+
+void* GetSdlWindow(WindowHandle window)
+{
+    return IsLive(window) ? window->sdl : nullptr;
+}
+} // namespace Platform

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace TestSupport
+{
+struct ProcessResult
+{
+    int exitCode = -1;   // the exit status, or -1 when killed by a signal
+    int signal = 0;      // the terminating signal, if any
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+
+// Runs a program in a folder with extra environment entries ("NAME=value"); when signalAfterMs is
+// positive, sends `signal` after that many milliseconds. Kills it after timeoutMs.
+ProcessResult RunProcess(const std::vector<std::string>& args, const std::string& directory,
+                         const std::vector<std::string>& environment = {}, int signalAfterMs = 0,
+                         int signalNumber = 15, int timeoutMs = 60000);
+} // namespace TestSupport
