@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -9,17 +10,38 @@
 
 namespace Platform
 {
+namespace
+{
+// Frames of this function and of a sanitizer's interceptor of backtrace come first; they are not the
+// caller's.
+bool IsCaptureFrame(void* address)
+{
+    Dl_info info{};
+    if (dladdr(address, &info) == 0)
+        return false;
+    if (info.dli_saddr == reinterpret_cast<void*>(&CaptureStackTrace))
+        return true;
+    return info.dli_fname != nullptr &&
+           (std::strstr(info.dli_fname, "libasan") != nullptr || std::strstr(info.dli_fname, "libubsan") != nullptr);
+}
+} // namespace
+
 std::string CaptureStackTrace(int skip, int maxFrames)
 {
-    // One more frame for this function itself.
-    const int capacity = skip + 1 + maxFrames;
+    constexpr int kOwnFrames = 4;
+    const int capacity = kOwnFrames + skip + maxFrames;
     std::unique_ptr<void*[]> frames(new (std::nothrow) void*[capacity]);
     if (!frames)
         return "<Failed to create stack trace: No memory>";
     int count = backtrace(frames.get(), capacity);
 
+    int first = 0;
+    while (first < count && first < kOwnFrames && IsCaptureFrame(frames[first]))
+        ++first;
+    first += skip;
+
     std::string text;
-    for (int i = skip + 1; i < count && i < skip + 1 + maxFrames; ++i)
+    for (int i = first; i < count && i < first + maxFrames; ++i)
     {
         void* address = frames[i];
         Dl_info info{};

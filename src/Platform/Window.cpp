@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Platform
 {
@@ -41,12 +42,16 @@ thread_local uint32_t lastError = 0;
 std::mutex registryMutex;
 std::map<std::wstring, WindowClass> classes;
 std::map<uint32_t, NativeWindow*> windowsById;
+// A window lives until the process ends, as it does with the thread that created it elsewhere; its
+// record is freed at exit, its SDL window is left to the end of the process.
+std::vector<std::unique_ptr<NativeWindow>> ownedWindows;
 uint32_t wakeEvent = 0;
 
 bool EnsureVideo()
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
         return true;
+
     // The engine decides what closing and focus loss mean.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -283,6 +288,7 @@ WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const 
     {
         std::lock_guard<std::mutex> lock(registryMutex);
         windowsById[window->sdlId] = window;
+        ownedWindows.emplace_back(window);
     }
     ApplyMinimumSize(window);
     return window;
