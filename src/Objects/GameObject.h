@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Components/ComponentType.h"
+#include "Objects/GameObjectHandle.h"
+#include "Objects/Handle.h"
+
+#include <cstdint>
+#include <string>
+
+// A named entity of one space with at most one component of each type, held by handle.
+// Component types are signed 32-bit values; anything outside 0 to 8 is invalid.
+class GameObject
+{
+public:
+    GameObject() = default;
+    // Moves every field and leaves the source with null handles and no Lua reference, so that its
+    // destruction reports nothing.
+    GameObject(GameObject&& other) noexcept;
+    GameObject& operator=(GameObject&& other) noexcept;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    // Reports what was not released: the Lua reference, components, children.
+    ~GameObject();
+
+    friend void swap(GameObject& a, GameObject& b) noexcept;
+
+    // The self handle's space; fatal without one.
+    Space* GetSpace() const;
+    // Creates a component of the type in the space's store; an existing one is returned with a warning.
+    Handle AddComponent(int32_t type);
+    // Marks the component in its store and forgets its handle.
+    void RemoveComponent(int32_t type);
+    // Whether the handle of the type is not null (the store is not asked).
+    bool HasComponent(int32_t type) const;
+    // The handle of the type, null included; fatal for an invalid type.
+    Handle GetComponent(int32_t type) const;
+    Handle GetTransform() const { return components[Components::Transform]; }
+    // Marks and queues the object for deletion, its children first.
+    void Destroy();
+    // Destroys the owners of the Transform's children.
+    void DestroyAllChildren();
+
+    Handle components[Components::kComponentTypeCount];
+    std::string name;
+    GameObjectHandle self;
+    int32_t luaReference = 0; // registry reference of the script userdata; 0 while there is none
+    bool destroyed = false;
+
+private:
+    void ReleaseFrom(GameObject& other);
+    // "<name> (<handle>)" for messages.
+    std::string Describe() const;
+};
