@@ -1,7 +1,11 @@
 #include "Objects/GameObjectFactory.h"
 
+#include "Core/Game.h"
 #include "Debug/Logger.h"
 #include "Objects/Space.h"
+
+#include "lauxlib.h"
+#include "lua.h"
 
 namespace
 {
@@ -12,7 +16,9 @@ void ReleaseLuaReference(Core::Game& game, GameObject& object)
 {
     if (object.luaReference == 0)
         return;
-    (void)game;
+    // Without a Lua state there is no registry left to hold the reference.
+    if (lua_State* state = game.lua.GetState())
+        luaL_unref(state, LUA_REGISTRYINDEX, object.luaReference);
     object.luaReference = 0;
 }
 } // namespace

@@ -4,17 +4,61 @@
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 
-#include <algorithm>
+#include "lauxlib.h"
+#include "lua.h"
 
-Space::Space() = default;
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace
+{
+// The identities of the spaces alive now, by address. Loop thread only, like the tree.
+std::unordered_map<const Space*, uint64_t>& LiveSpaces()
+{
+    static std::unordered_map<const Space*, uint64_t> spaces;
+    return spaces;
+}
+
+uint64_t nextSpaceId = 1;
+} // namespace
+
+Space::Space()
+    : objects(this), storeTable{&transforms, &rigidBodies, &squares,   &sprites, &textSprites,
+                                &particles,  &audios,      &colliders, &scripts},
+      id(nextSpaceId++)
+{
+    LiveSpaces()[this] = id;
+}
 
 Space::~Space()
 {
+    // From here on references into this space no longer resolve, and objects freed with it skip
+    // the checks that need its stores.
+    LiveSpaces().erase(this);
     levelPath.clear();
     // Iteratively, so that long sibling chains do not recurse deeply.
     while (nextSibling)
         nextSibling = std::move(nextSibling->nextSibling);
     firstChild.reset();
+}
+
+bool Space::IsAlive(const Space* space, uint64_t spaceId)
+{
+    if (space == nullptr)
+        return false;
+    auto found = LiveSpaces().find(space);
+    return found != LiveSpaces().end() && found->second == spaceId;
+}
+
+Components::IComponentFactory& Space::GetComponentFactory(int32_t type)
+{
+    if (!Components::IsValidComponentType(type))
+    {
+        Debug::FatalError("ComponentFactory",
+                          ("Tried to get nonexisting component factory of type " + std::to_string(type)).c_str());
+    }
+    return *storeTable[type];
 }
 
 Space* Space::CreateChildSpace()
@@ -43,9 +87,12 @@ void Space::DestroyMarkedSpaces(Core::Game& game)
 
 void Space::DestroyNow(Core::Game& game)
 {
+    // Each call unlinks the child, so the children go newest first, each after its own subtree.
     while (firstChild)
         firstChild->DestroyNow(game);
+    objects.DestroyAll();
     DeleteDestroyedObjects(game);
+    ReleaseLuaUserdata(game);
 
     if (parent != nullptr)
     {
@@ -58,6 +105,25 @@ void Space::DestroyNow(Core::Game& game)
         return;
     }
     Debug::LogMessage("Space", Debug::Level::Debug, "Deleting top space");
+}
+
+void Space::ReleaseLuaUserdata(Core::Game& game)
+{
+    // Before the Lua system has started, or after it closed, no script can hold this space.
+    lua_State* state = game.lua.GetState();
+    if (state == nullptr)
+        return;
+    lua_checkstack(state, 2);
+    lua_pushlightuserdata(state, this);
+    if (lua_rawget(state, LUA_REGISTRYINDEX) == LUA_TUSERDATA)
+    {
+        // The userdata begins with the space's address.
+        *static_cast<Space**>(lua_touserdata(state, -1)) = nullptr;
+    }
+    lua_pop(state, 1);
+    lua_pushlightuserdata(state, this);
+    lua_pushnil(state);
+    lua_rawset(state, LUA_REGISTRYINDEX);
 }
 
 void Space::RequestReloadRecursive()
@@ -115,9 +181,12 @@ std::vector<Space*> Space::GetSpacesByPriority()
 int32_t Space::DeleteDestroyedObjects(Core::Game& game)
 {
     Debug::ProfileScope scope("Delete Destroyed Objects");
-    int32_t deleted = 0;
+    int32_t deleted = objects.DeleteDestroyed(game);
+    // Every call, so that a component removed from a living object goes at the end of its frame.
     for (Core::System* system : game.systems)
         system->OnObjectsDestroyed(game, *this);
+    for (Components::IComponentFactory* store : storeTable)
+        deleted += static_cast<int32_t>(store->DeleteDestroyed());
     return deleted;
 }
 

@@ -1,5 +1,19 @@
 #pragma once
 
+#include "Components/AudioComponent.h"
+#include "Components/ColliderComponent.h"
+#include "Components/ComponentFactory.h"
+#include "Components/ComponentType.h"
+#include "Components/Graphics/ParticleComponent.h"
+#include "Components/Graphics/SpriteComponent.h"
+#include "Components/Graphics/SquareComponent.h"
+#include "Components/Graphics/TextSpriteComponent.h"
+#include "Components/IComponentFactory.h"
+#include "Components/RigidBodyComponent.h"
+#include "Components/ScriptComponent.h"
+#include "Components/TransformComponent.h"
+#include "Objects/GameObjectFactory.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,8 +24,9 @@ namespace Core
 class Game;
 }
 
-// One level's container and a node of the space tree. The children form a singly linked list from
-// the newest child to the oldest; each link owns what it points to.
+// One level's container and a node of the space tree: its game objects, the nine component stores,
+// its clock and its update priority. The children form a singly linked list from the newest child
+// to the oldest; each link owns what it points to.
 class Space
 {
 public:
@@ -19,6 +34,20 @@ public:
     ~Space();
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
+
+    // This space's identity: unique over the whole run, never reused by a later space.
+    uint64_t GetId() const { return id; }
+    // Whether the space at this address is still the one with this identity. Does not touch *space.
+    static bool IsAlive(const Space* space, uint64_t spaceId);
+
+    GameObjectFactory& GetObjectFactory() { return objects; }
+    // The store of a type from 0 to 8; any other type is fatal.
+    Components::IComponentFactory& GetComponentFactory(int32_t type);
+    // The store of a component record type.
+    template <class T> Components::ComponentFactory<T>& GetStore()
+    {
+        return static_cast<Components::ComponentFactory<T>&>(*storeTable[T::kType]);
+    }
 
     // A new child at the head of the child list.
     Space* CreateChildSpace();
@@ -36,25 +65,45 @@ public:
     bool LoadLevel(Core::Game& game);
     // The update order of the whole tree: post-order, newest child first, stably sorted by priority.
     std::vector<Space*> GetSpacesByPriority();
-    // The end-of-frame sweep of this space; returns the number of things deleted.
+    // The end-of-frame sweep of this space: queued objects, then every system is told, then the
+    // stores delete their marked components. Returns the number of things deleted.
     int32_t DeleteDestroyedObjects(Core::Game& game);
     // The sweep of the subtree, children first.
     int32_t DeleteDestroyedObjectsRecursive(Core::Game& game);
     // Queues the axes of every Transform of the subtree as debug lines.
     void DebugDrawTransforms(Core::Game& game);
 
+private:
+    // Declared first so that they are released last, the stores from type 8 down to type 0.
+    GameObjectFactory objects;
+    Components::ComponentFactory<Components::TransformComponent> transforms;
+    Components::ComponentFactory<Components::RigidBodyComponent> rigidBodies;
+    Components::ComponentFactory<Components::Graphics::SquareComponent> squares;
+    Components::ComponentFactory<Components::Graphics::SpriteComponent> sprites;
+    Components::ComponentFactory<Components::Graphics::TextSpriteComponent> textSprites;
+    Components::ComponentFactory<Components::Graphics::ParticleComponent> particles;
+    Components::ComponentFactory<Components::AudioComponent> audios;
+    Components::ComponentFactory<Components::ColliderComponent> colliders;
+    Components::ComponentFactory<Components::ScriptComponent> scripts;
+    Components::IComponentFactory* storeTable[Components::kComponentTypeCount];
+
+public:
     Space* parent = nullptr;
     std::unique_ptr<Space> firstChild;
     std::unique_ptr<Space> nextSibling;
     std::string levelPath;
-    double time = 0.0;      // seconds
-    double dt = 0.0;        // the frame time times timeScale, seconds
+    double time = 0.0; // seconds
+    double dt = 0.0;   // the frame time times timeScale, seconds
     double timeScale = 1.0;
-    int32_t priority = 0;   // highest first
+    int32_t priority = 0; // highest first
     bool loadRequested = false;
     bool destroyRequested = false;
     bool paused = false;
 
 private:
     void CollectPostOrder(std::vector<Space*>& out);
+    // Clears the script userdata cached for this space, so kept references see a null space.
+    void ReleaseLuaUserdata(Core::Game& game);
+
+    uint64_t id;
 };
