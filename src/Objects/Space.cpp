@@ -55,8 +55,9 @@ Components::IComponentFactory& Space::GetComponentFactory(int32_t type)
 {
     if (!Components::IsValidComponentType(type))
     {
-        Debug::FatalError("ComponentFactory",
-                          ("Tried to get nonexisting component factory of type " + std::to_string(type)).c_str());
+        Debug::FatalError(
+            "ComponentFactory",
+            ("Tried to get nonexisting component factory of type " + std::to_string(type)).c_str());
     }
     return *storeTable[type];
 }

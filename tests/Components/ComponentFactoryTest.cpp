@@ -19,10 +19,13 @@ TEST_F(ComponentFactoryTest, DestroyingThroughAHandleThatDoesNotResolveOnlyWarns
         LogCapture log;
         store.Destroy(miss);
         EXPECT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Count("Component Factory", Debug::Level::Warning, "Tried to destroy a NULL component"), 1u);
+        EXPECT_EQ(log.Count("Component Factory", Debug::Level::Warning, "Tried to destroy a NULL component"),
+                  1u);
     }
     EXPECT_EQ(store.Count(), 1u);
-    EXPECT_FALSE(root().GetStore<Components::Graphics::SquareComponent>().Get(object.GetComponent(Components::Square))
+    EXPECT_FALSE(root()
+                     .GetStore<Components::Graphics::SquareComponent>()
+                     .Get(object.GetComponent(Components::Square))
                      ->destroyed);
 }
 
@@ -97,7 +100,9 @@ TEST_F(ComponentFactoryTest, TransformIsAddedByTheTypesThatKeepOne)
         EXPECT_EQ(object.GetComponent(c.type), added);
         EXPECT_EQ(object.HasComponent(Components::Transform), c.addsTransform);
         if (c.warning != nullptr)
+        {
             EXPECT_EQ(log.Count(c.category, Debug::Level::Warning, c.warning), 1u);
+        }
         EXPECT_EQ(log.Lines().size(), c.warning != nullptr ? 1u : 0u);
 
         // With a Transform present, none is added and nothing is logged.
@@ -119,6 +124,7 @@ TEST_F(ComponentFactoryTest, SpriteKeepsTheTransformAddedForIt)
     GameObject& object = handle.Get();
     EXPECT_EQ(object.GetTransform(), Handle(0, 1));
     EXPECT_EQ(sprite, Handle(0, 1)); // its own store's first slot
-    EXPECT_EQ(root().GetStore<Components::Graphics::SpriteComponent>().Get(sprite)->transform, object.GetTransform());
+    EXPECT_EQ(root().GetStore<Components::Graphics::SpriteComponent>().Get(sprite)->transform,
+              object.GetTransform());
     EXPECT_EQ(root().GetStore<Components::TransformComponent>().Get(object.GetTransform())->owner, handle);
 }

@@ -9,7 +9,6 @@
 using ObjectTests::ObjectFixture;
 using TestSupport::LogCapture;
 
-
 using GameObjectTest = ObjectFixture;
 
 TEST_F(GameObjectTest, DefaultNamesCarryTheHandleAndFollowSlotReuse)
@@ -56,7 +55,8 @@ TEST_F(GameObjectTest, RemovingAnAbsentComponentWarnsWithNameAndHandle)
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].category, "GameObject");
     EXPECT_EQ(log.Lines()[0].level, Debug::Level::Warning);
-    EXPECT_EQ(log.Lines()[0].message, "Tried to remove a non-existent component: Audio from Player (4294967296)");
+    EXPECT_EQ(log.Lines()[0].message,
+              "Tried to remove a non-existent component: Audio from Player (4294967296)");
 }
 
 TEST_F(GameObjectTest, InvalidTypesThatOnlyLogAnError)
@@ -162,7 +162,9 @@ TEST_F(GameObjectTest, DestroyAllChildrenReportsBrokenLinks)
     Link(parentHandle, Create(root(), "Child"));
     GameObject& parent = parentHandle.Get();
     auto& transforms = root().GetStore<Components::TransformComponent>();
-    transforms.Get(parent.GetTransform())->firstChild = Handle(99, 1);
+    Handle parentTransform = parent.GetTransform();
+    Handle childTransform = transforms.Get(parentTransform)->firstChild;
+    transforms.Get(parentTransform)->firstChild = Handle(99, 1);
     {
         LogCapture log;
         parent.DestroyAllChildren();
@@ -175,7 +177,8 @@ TEST_F(GameObjectTest, DestroyAllChildrenReportsBrokenLinks)
         EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject has NULL transform"), 1u);
     }
     EXPECT_TRUE(root().GetObjectFactory().DestroyList().empty());
-    parent.components[Components::Transform] = Handle();
+    parent.components[Components::Transform] = parentTransform;
+    transforms.Get(parentTransform)->firstChild = childTransform;
 }
 
 TEST_F(GameObjectTest, MovesAndSwapsDoNotRunTheDestructorChecks)
@@ -224,8 +227,9 @@ TEST_F(GameObjectTest, DestructorReportsWhatWasNotReleased)
         object.components[Components::Collider] = Handle(0, 1);
     }
     EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject's lua handle wasn't cleaned up!"), 1u);
-    EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject component Audio wasn't cleaned up!"), 1u);
-    EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject component Collider wasn't cleaned up!"),
+    EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject component Audio wasn't cleaned up!"),
               1u);
+    EXPECT_EQ(
+        log.Count("GameObject", Debug::Level::Error, "GameObject component Collider wasn't cleaned up!"), 1u);
     EXPECT_EQ(log.Lines().size(), 3u);
 }

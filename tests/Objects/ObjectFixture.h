@@ -45,6 +45,8 @@ class ObjectFixture : public ::testing::Test
 {
 protected:
     ObjectFixture() : game(nullptr, Core::GameSettings{}) { game.systems.push_back(&recorder); }
+    // As at the end of a run: the tree goes with every object and component in it.
+    ~ObjectFixture() override { game.rootSpace.DestroyNow(game); }
 
     Space& root() { return game.rootSpace; }
 

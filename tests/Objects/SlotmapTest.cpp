@@ -1,5 +1,6 @@
 #include "Objects/Slotmap.h"
 
+#include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +169,7 @@ TEST_F(SlotmapTest, SweepOfAllThreeLeavesFreeListPThenRThenQ)
 
 TEST_F(SlotmapTest, HandlesThatDoNotResolveAreIgnoredSilently)
 {
-    LogCapture log;
+    TestSupport::LogCapture log;
     std::vector<Handle> handles = Fill(2);
     map.Erase(handles[1]);
     const Handle misses[] = {Handle(), Handle(7, 1), handles[1], Handle(0, 2)};
@@ -179,7 +180,7 @@ TEST_F(SlotmapTest, HandlesThatDoNotResolveAreIgnoredSilently)
     }
     EXPECT_EQ(map.Count(), 1u);
     EXPECT_EQ(DenseIds(map), (std::vector<int>{0}));
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(SlotmapTest, AtResolvesOrEndsWithALoggedFatalError)

@@ -224,7 +224,10 @@ TEST_F(SpaceTest, ReferencesIntoADestroyedSpaceNeverResolve)
     EXPECT_FALSE(kept.IsValid());
     EXPECT_FATAL(kept.Get(), "GameObjectHandle has no space!");
     if (reused != nullptr)
-        EXPECT_FATAL(reused->GetObjectFactory().Get(kept), "Tried to index a game object with the wrong space");
+    {
+        EXPECT_FATAL(reused->GetObjectFactory().Get(kept),
+                     "Tried to index a game object with the wrong space");
+    }
 }
 
 TEST_F(SpaceTest, IdentitiesAreNeverReused)
@@ -248,6 +251,8 @@ TEST_F(SpaceTest, FreeingASpaceWithObjectsInsideTouchesNoFreedStore)
         Link(parent, child);
     }
     // Only the per-component reports; the children test needs stores that are already gone.
-    EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject component Transform wasn't cleaned up!"), 2u);
+    EXPECT_EQ(
+        log.Count("GameObject", Debug::Level::Error, "GameObject component Transform wasn't cleaned up!"),
+        2u);
     EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject's children were not cleaned up"), 0u);
 }
