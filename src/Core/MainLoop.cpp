@@ -36,13 +36,15 @@ template <class Call> void ForEachChild(Space& root, Call call)
     }
 }
 
-bool RootOrChildMarked(Space& root)
+// Whether the space or any space below it is marked for destruction. Marks at every depth are
+// honoured, so that a marked space never goes on updating and drawing.
+bool AnyMarked(const Space& space)
 {
-    if (root.destroyRequested)
+    if (space.destroyRequested)
         return true;
-    for (Space* child = root.firstChild.get(); child != nullptr; child = child->nextSibling.get())
+    for (const Space* child = space.firstChild.get(); child != nullptr; child = child->nextSibling.get())
     {
-        if (child->destroyRequested)
+        if (AnyMarked(*child))
             return true;
     }
     return false;
@@ -98,7 +100,7 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
     history.insert(history.begin(), frameTime);
     ++frameCount;
 
-    if (RootOrChildMarked(rootSpace))
+    if (AnyMarked(rootSpace))
     {
         Debug::ProfileScope scope("Destroy Spaces");
         if (rootSpace.destroyRequested)
