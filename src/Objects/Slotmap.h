@@ -98,7 +98,7 @@ public:
     {
         T* element = Get(handle);
         if (element == nullptr)
-            ReportMiss(handle);
+            ReportMiss();
         return *element;
     }
 
@@ -211,10 +211,10 @@ private:
         assert(index.size() == dense.size() + freeList.size());
     }
 
-    [[noreturn]] static void ReportMiss(Handle handle)
+    // Logged and raised as the engine's fatal error rather than a bare std::out_of_range.
+    [[noreturn]] static void ReportMiss()
     {
-        Debug::GetLogger().Fatal<Debug::Exception>("Slotmap", "Slotmap::at() error: Handle out of range (" +
-                                                                  handle.ToString() + ")");
+        Debug::FatalError("Slotmap", "Slotmap::at() error: Handle out of range");
     }
 
     std::vector<Entry> dense;
