@@ -9,4 +9,9 @@ namespace FileSystem
 void EnterDataDirectory();
 // The working directory in UTF-8, or the empty string when it cannot be read.
 std::string GetCurrentDirectory();
+
+// The names of the entries matching a wildcard pattern ("Levels/*.lvl"), in the order the directory
+// delivers them: bare names, never "." or "..", directories only when asked. The pattern is relative to
+// the working directory unless absolute; a folder that does not exist gives an empty list.
+std::vector<std::string> ListDirectory(const char* pattern, bool includeDirectories);
 } // namespace FileSystem

@@ -1,25 +1,81 @@
 #include "Lua/LuaSystem.h"
 
+#include "Debug/Logger.h"
+#include "Lua/LuaSystemLua.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+#include <cstdlib>
+
 namespace Lua
 {
+namespace
+{
+// Only its address matters: no script value can be a light userdata holding it.
+const char waitMarker = 0;
+} // namespace
+
+void* LuaSystem::WaitMarker()
+{
+    return const_cast<char*>(&waitMarker);
+}
+
 bool LuaSystem::Initialize(Window*)
 {
+    if (state != nullptr)
+        Debug::FatalError("LuaSystem", "Lua system already initialised");
+    state = lua_newstate(&LuaSystem::Allocate, this);
+    if (state == nullptr)
+        Debug::FatalError("LuaSystem", "Failed to start lua system");
+    lua_atpanic(state, &LuaSystem::Panic);
+
+    // base, package, coroutine, table, io, os, string, math, utf8, debug: none removed or restricted.
+    luaL_openlibs(state);
+
+    lua_pushcfunction(state, &Wait);
+    lua_pushvalue(state, -1);
+    lua_setglobal(state, "wait");
+    lua_setglobal(state, "Wait");
+
+    lua_pushcfunction(state, &GetFilesInDirectory);
+    lua_setglobal(state, "GetFilesInDirectory");
     return true;
 }
 
-void LuaSystem::Update(Core::Game&, Space&, double, double, double)
+void LuaSystem::RegisterLua(LuaSystem& lua)
 {
-}
-
-void LuaSystem::RegisterLua(LuaSystem&)
-{
-}
-
-void LuaSystem::OnObjectsDestroyed(Core::Game&, Space&)
-{
+    if (&lua != this)
+        Debug::FatalError("LuaSystem", "Tried to initialise a lua system with another lua system!");
+    lua_pushvalue(state, LUA_REGISTRYINDEX);
+    lua_setglobal(state, "__registry");
 }
 
 void LuaSystem::Shutdown()
 {
+    if (state != nullptr)
+        lua_close(state);
+    state = nullptr;
+}
+
+void* LuaSystem::Allocate(void*, void* block, size_t, size_t newSize)
+{
+    if (newSize == 0)
+    {
+        std::free(block);
+        return nullptr;
+    }
+    // On failure the old block stays valid and Lua raises its memory error.
+    return std::realloc(block, newSize);
+}
+
+int LuaSystem::Panic(lua_State* L)
+{
+    // The message is read without metamethods: nothing here may raise another Lua error.
+    if (lua_checkstack(L, 1))
+        luaL_traceback(L, L, lua_tostring(L, -1), 0);
+    const char* text = lua_tostring(L, -1);
+    Debug::FatalError("LuaSystem", text != nullptr ? text : "");
 }
 } // namespace Lua

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+struct lua_State;
+
+// Small stack helpers shared by every script binding. Relative indices are made absolute before anything
+// is pushed.
+namespace Lua
+{
+// An absent argument gives the default; any other non-boolean value, nil included, is an argument error.
+bool OptBoolean(lua_State* L, int index, bool defaultValue);
+
+// Pushes one table holding strings[0 .. count-1] at 1 .. count (a null pointer leaves a nil).
+void PushStringArray(lua_State* L, const char* const* strings, int count);
+
+// Pushes t[1] .. t[n] of the table at index, n being its length as the length operator gives it (so __len
+// and __index count); returns n, which may be below 1 (nothing pushed).
+int32_t UnpackTable(lua_State* L, int index);
+
+// Sets every pair of the table at `from` into the table at `to`, honouring the target's __newindex.
+void CopyTable(lua_State* L, int from, int to);
+
+// Message handler: pushes the traceback of L with the error value (a string or number) as its message.
+int Traceback(lua_State* L);
+
+// Pushes the one shared read-only environment of level and archetype chunks, building it the first time.
+void PushReadOnlyTable(lua_State* L);
+
+// __newindex of the read-only environment: raises an error without a position.
+int ReadOnlyNewIndex(lua_State* L);
+} // namespace Lua

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include "Lua/LogCapture.h"
+#include "Lua/LuaSystem.h"
+#include "Lua/ScriptCoroutine.h"
+#include "Lua/Uncaught.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+#include <string>
+
+namespace
+{
+const std::string kListing = std::string(QS_SOURCE_DIR) + "/tests/Fixtures/Lua/Listing";
+
+class LuaSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(lua.Initialize(nullptr));
+        L = lua.state;
+    }
+    void TearDown() override { lua.Shutdown(); }
+
+    std::string Run(const std::string& code)
+    {
+        if (luaL_loadstring(L, code.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
+        {
+            std::string message = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            return message;
+        }
+        return "";
+    }
+    std::string Global(const char* name)
+    {
+        lua_getglobal(L, name);
+        std::string text = luaL_tolstring(L, -1, nullptr);
+        lua_pop(L, 2);
+        return text;
+    }
+    // A coroutine record for a new thread running the chunk, as a Script component would make it.
+    Lua::ScriptCoroutine Spawn(const char* code)
+    {
+        lua_State* thread = lua_newthread(L);
+        int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        EXPECT_EQ(luaL_loadstring(thread, code), LUA_OK);
+        return Lua::ScriptCoroutine{ref, 0.0, 0.0};
+    }
+
+    Lua::LuaSystem lua;
+    lua_State* L = nullptr;
+};
+} // namespace
+
+TEST_F(LuaSystemTest, InitializeOpensTheTenLibrariesAndTheEngineGlobals)
+{
+    EXPECT_EQ(std::string(lua.GetName()), "Lua");
+    EXPECT_EQ(lua_gettop(L), 0);
+    ASSERT_EQ(
+        Run("local names = {} for name in pairs(package.loaded) do names[#names + 1] = name end"
+            " table.sort(names) libs = table.concat(names, ',')"
+            " same = rawequal(wait, Wait) and type(wait) == 'function'"
+            " kinds = type(GetFilesInDirectory) .. type(io.open) .. type(os.execute) .. type(require) .."
+            " type(loadfile) .. type(dofile) .. type(debug.getinfo)"),
+        "");
+    EXPECT_EQ(Global("libs"), "_G,coroutine,debug,io,math,os,package,string,table,utf8");
+    EXPECT_EQ(Global("same"), "true");
+    EXPECT_EQ(Global("kinds"), "functionfunctionfunctionfunctionfunctionfunctionfunction");
+}
+
+TEST_F(LuaSystemTest, ShutdownClosesTheStateAndInitializeMakesANewOne)
+{
+    lua.Shutdown();
+    EXPECT_EQ(lua.state, nullptr);
+    lua.Shutdown(); // nothing to close
+    ASSERT_TRUE(lua.Initialize(nullptr));
+    EXPECT_NE(lua.state, nullptr);
+    L = lua.state;
+    EXPECT_EQ(Run("assert(wait)"), "");
+}
+
+TEST_F(LuaSystemTest, AllocateFreesOnZeroAndReallocatesOtherwise)
+{
+    void* block = Lua::LuaSystem::Allocate(&lua, nullptr, 0, 16);
+    ASSERT_NE(block, nullptr);
+    static_cast<char*>(block)[15] = 'x';
+    block = Lua::LuaSystem::Allocate(&lua, block, 16, 4096);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(static_cast<char*>(block)[15], 'x');
+    EXPECT_EQ(Lua::LuaSystem::Allocate(&lua, block, 4096, 0), nullptr);
+    EXPECT_EQ(Lua::LuaSystem::Allocate(&lua, nullptr, 0, 0), nullptr);
+}
+
+TEST_F(LuaSystemTest, WaitOutsideACoroutineIsLuasYieldError)
+{
+    EXPECT_NE(Run("wait(1)").find("attempt to yield from outside a coroutine"), std::string::npos);
+}
+
+TEST_F(LuaSystemTest, WaitInsideAScriptsOwnCoroutineYieldsToItsResumer)
+{
+    ASSERT_EQ(Run("local co = coroutine.create(function() return wait('2.5') end)"
+                  " local ok, seconds, marker = coroutine.resume(co)"
+                  " r = tostring(ok) .. ' ' .. tostring(seconds) .. ' ' .. math.type(seconds) .. ' ' .. "
+                  "type(marker)"
+                  " ok2, message = pcall(wait, {})"),
+              "");
+    EXPECT_EQ(Global("r"), "true 2.5 float userdata");
+    EXPECT_NE(Global("message").find("(number expected, got table)"), std::string::npos) << Global("message");
+}
+
+TEST_F(LuaSystemTest, GetFilesInDirectory)
+{
+    ASSERT_EQ(
+        Run("base = '" + kListing +
+            "'"
+            " local function names(t) table.sort(t) return table.concat(t, ',') end"
+            " all = names(GetFilesInDirectory(base .. '/*'))"
+            " files = names(GetFilesInDirectory(base .. '/*', false))"
+            " txt = names(GetFilesInDirectory(base .. '/*.txt', true))"
+            " none = #GetFilesInDirectory(base .. '/Nothing/*') .. type(GetFilesInDirectory(base .. '/x*'))"
+            " count = select('#', GetFilesInDirectory(base .. '/*'))"),
+        "");
+    EXPECT_EQ(Global("all"), "Alpha.txt,Beta.txt,Gamma.lua,NoDot,Sub");
+    EXPECT_EQ(Global("files"), "Alpha.txt,Beta.txt,Gamma.lua,NoDot");
+    EXPECT_EQ(Global("txt"), "Alpha.txt,Beta.txt");
+    EXPECT_EQ(Global("none"), "0table");
+    EXPECT_EQ(Global("count"), "1");
+
+    struct Case
+    {
+        const char* code;
+        const char* error;
+    } errors[] = {
+        {"GetFilesInDirectory('*', nil)",
+         "bad argument #2 to 'GetFilesInDirectory' (boolean expected, got nil)"},
+        {"GetFilesInDirectory('*', 1)",
+         "bad argument #2 to 'GetFilesInDirectory' (boolean expected, got number)"},
+        {"GetFilesInDirectory({})", "bad argument #1 to 'GetFilesInDirectory' (string expected, got table)"},
+        {"GetFilesInDirectory()", "bad argument #1 to 'GetFilesInDirectory' (string expected, got no value)"},
+    };
+    for (const auto& c : errors)
+        EXPECT_NE(Run(c.code).find(c.error), std::string::npos) << c.code;
+    // A number is taken as its text.
+    EXPECT_EQ(Run("r = #GetFilesInDirectory(12345)"), "");
+    EXPECT_EQ(Global("r"), "0");
+}
+
+TEST(LuaSystemDeath, InitializeTwiceIsFatal)
+{
+    EXPECT_DEATH(RunUncaught(
+                     []
+                     {
+                         Lua::LuaSystem lua;
+                         lua.Initialize(nullptr);
+                         lua.Initialize(nullptr);
+                     }),
+                 "Lua system already initialised");
+}
+
+TEST(LuaSystemDeath, RegisteringWithAnotherSystemIsFatal)
+{
+    EXPECT_DEATH(RunUncaught(
+                     []
+                     {
+                         Lua::LuaSystem lua;
+                         Lua::LuaSystem other;
+                         lua.Initialize(nullptr);
+                         lua.RegisterLua(other);
+                     }),
+                 "Tried to initialise a lua system with another lua system!");
+}
+
+TEST(LuaSystemDeath, AnUnprotectedErrorPanicsWithTheTraceback)
+{
+    EXPECT_DEATH(RunUncaught(
+                     []
+                     {
+                         Lua::LuaSystem lua;
+                         lua.Initialize(nullptr);
+                         lua_pushstring(lua.state, "unprotected trouble");
+                         lua_error(lua.state);
+                     }),
+                 "LuaSystem.*unprotected trouble\nstack traceback:");
+}
+
+// ResumeCoroutine on records made by hand: the wait protocol and every way a coroutine ends.
+TEST_F(LuaSystemTest, ResumeCoroutineFollowsTheWaitProtocol)
+{
+    Lua::ScriptCoroutine record = Spawn("got = {wait(0.25)} r = 'done'");
+    EXPECT_EQ(lua.ResumeCoroutine(record, 0.1, 5.0, 100.0), 1);
+    EXPECT_EQ(record.waitTime, 0.25);
+    EXPECT_EQ(record.elapsed, 0.0);
+    EXPECT_EQ(lua.ResumeCoroutine(record, 0.2, 5.2, 100.2), 1); // 0.2 < 0.25: still waiting
+    EXPECT_EQ(record.elapsed, 0.2);
+    EXPECT_EQ(lua.ResumeCoroutine(record, 0.125, 5.325, 100.325), 0);
+    EXPECT_EQ(Run("r2 = string.format('%g %g %g', got[1], got[2], got[3]) .. math.type(got[1])"), "");
+    EXPECT_EQ(Global("r2"), "0.325 5.325 100.325float");
+    EXPECT_EQ(Global("r"), "done");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaSystemTest, ResumeCoroutinePassesTheFirstArguments)
+{
+    lua_State* thread = lua_newthread(L);
+    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    ASSERT_EQ(luaL_loadstring(thread, "r = table.concat({...}, ',') return 1, 2"), LUA_OK);
+    lua_pushstring(thread, "a");
+    lua_pushinteger(thread, 7);
+    Lua::ScriptCoroutine record{ref, 0.0, 0.0};
+    EXPECT_EQ(lua.ResumeCoroutine(record, 0.016, 0.0, 0.0), 0);
+    EXPECT_EQ(Global("r"), "a,7");
+}
+
+TEST_F(LuaSystemTest, ResumeCoroutineFailures)
+{
+    LogCapture log;
+    Lua::ScriptCoroutine bad{0, 0.0, 0.0};
+    EXPECT_EQ(lua.ResumeCoroutine(bad, 0.016, 0.0, 0.0), 2);
+    EXPECT_EQ(log.Count(Debug::Level::Error, "LuaSystem", "Coroutine had an invalid thread index: 0"), 1);
+    Lua::ScriptCoroutine negative{-3, 0.0, 0.0};
+    EXPECT_EQ(lua.ResumeCoroutine(negative, 0.016, 0.0, 0.0), 2);
+    EXPECT_EQ(log.Count(Debug::Level::Error, "LuaSystem", "Coroutine had an invalid thread index: -3"), 1);
+
+    lua_newtable(L);
+    Lua::ScriptCoroutine notThread{luaL_ref(L, LUA_REGISTRYINDEX), 0.0, 0.0};
+    EXPECT_EQ(lua.ResumeCoroutine(notThread, 0.016, 0.0, 0.0), 2);
+    EXPECT_EQ(log.Count(Debug::Level::Error, "LuaSystem", "Coroutine had an invalid thread type"), 1);
+
+    Lua::ScriptCoroutine stray = Spawn("coroutine.yield(1)");
+    EXPECT_EQ(lua.ResumeCoroutine(stray, 0.016, 0.0, 0.0), 2);
+    std::string message = log.Find(Debug::Level::Error, "LuaSystem", "Lua error in component coroutine: ");
+    EXPECT_EQ(message.rfind("Lua error in component coroutine: Cannot yield from outside a coroutine\nstack "
+                            "traceback:",
+                            0),
+              0u)
+        << message;
+
+    LogCapture errors;
+    Lua::ScriptCoroutine failing = Spawn("local function inner() error('deep trouble') end\ninner()");
+    EXPECT_EQ(lua.ResumeCoroutine(failing, 0.016, 0.0, 0.0), LUA_ERRRUN);
+    message = errors.Find(Debug::Level::Error, "LuaSystem", "Lua error in component coroutine: ");
+    EXPECT_NE(message.find("deep trouble\nstack traceback:"), std::string::npos) << message;
+    EXPECT_NE(message.find("in local 'inner'"), std::string::npos) << message;
+
+    LogCapture tables;
+    Lua::ScriptCoroutine tableError =
+        Spawn("error(setmetatable({}, {__tostring = function() error('x') end}))");
+    EXPECT_EQ(lua.ResumeCoroutine(tableError, 0.016, 0.0, 0.0), LUA_ERRRUN);
+    message = tables.Find(Debug::Level::Error, "LuaSystem", "Lua error in component coroutine: ");
+    EXPECT_EQ(message.rfind("Lua error in component coroutine: stack traceback:", 0), 0u) << message;
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaSystemTest, ANaNWaitNeverHoldsACoroutineBack)
+{
+    Lua::ScriptCoroutine record = Spawn("wait(0/0) r = 'after'");
+    EXPECT_EQ(lua.ResumeCoroutine(record, 0.0, 0.0, 0.0), 1);
+    EXPECT_EQ(lua.ResumeCoroutine(record, 0.0, 0.0, 0.0), 0);
+    EXPECT_EQ(Global("r"), "after");
+}
