@@ -43,6 +43,8 @@ public:
     typename Slotmap<T>::iterator begin() { return components.begin(); }
     typename Slotmap<T>::iterator end() { return components.end(); }
     T& operator[](uint32_t position) { return components[position]; }
+    // Exchanges two components' dense positions; handles keep naming their components.
+    void SwapPositions(uint32_t a, uint32_t b) { components.SwapPositions(a, b); }
 
 private:
     Slotmap<T> components;

@@ -1,5 +1,6 @@
 #include "FileSystem/FileSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fnmatch.h>
@@ -23,6 +24,13 @@ bool IsDirectory(const std::string& folder, const dirent* entry)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 } // namespace
+
+std::string ContentPath(const char* path)
+{
+    std::string converted(path != nullptr ? path : "");
+    std::replace(converted.begin(), converted.end(), '\\', '/');
+    return converted;
+}
 
 std::vector<std::string> ListDirectory(const char* pattern, bool includeDirectories)
 {

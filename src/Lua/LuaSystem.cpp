@@ -1,5 +1,6 @@
 #include "Lua/LuaSystem.h"
 
+#include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "Lua/LuaSystemLua.h"
 
@@ -50,6 +51,7 @@ void LuaSystem::RegisterLua(LuaSystem& lua)
         Debug::FatalError("LuaSystem", "Tried to initialise a lua system with another lua system!");
     lua_pushvalue(state, LUA_REGISTRYINDEX);
     lua_setglobal(state, "__registry");
+    Components::ScriptComponent::RegisterLua(state);
 }
 
 void LuaSystem::Shutdown()

@@ -44,6 +44,8 @@ public:
     // The identity of the value that `wait` yields beside its seconds.
     static void* WaitMarker();
 
+    lua_State* GetState() const { return state; }
+
     lua_State* state = nullptr; // null until Initialize and after Shutdown
 };
 } // namespace Lua

@@ -1,19 +1,105 @@
 #include "Lua/LuaSystem.h"
 
+#include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
+#include "Debug/Profiler.h"
 #include "Lua/ScriptCoroutine.h"
+#include "Lua/SortScriptsByPriority.h"
+#include "Objects/Space.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
 #include <string>
+#include <unordered_set>
 
 namespace Lua
 {
-void LuaSystem::Update(Core::Game&, Space&, double, double, double) {}
+namespace
+{
+// Profile scopes keep their names for the whole run, and a component's source may change or go: the
+// names are kept here, one per distinct path.
+const char* ScopeName(const std::string& source)
+{
+    static std::unordered_set<std::string> names;
+    static const std::string* last = nullptr;
+    if (last != nullptr && *last == source)
+        return last->c_str();
+    last = &*names.insert(source).first;
+    return last->c_str();
+}
 
-void LuaSystem::OnObjectsDestroyed(Core::Game&, Space&) {}
+// Whether the registry reference still leads to the thread at that address.
+bool RefersTo(lua_State* L, int32_t ref, const void* thread)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    bool same = lua_topointer(L, -1) == thread;
+    lua_pop(L, 1);
+    return same;
+}
+} // namespace
 
+void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double now)
+{
+    if (space.paused || state == nullptr)
+        return;
+    Debug::ProfileScope scope("Lua Scripts");
+    auto& store = space.GetStore<Components::ScriptComponent>();
+    SortScriptsByPriority(store);
+
+    // Counts are read again after every step, so components and coroutines added meanwhile are reached in
+    // the same pass. Components are not deleted before the sweep, so a position keeps its component.
+    for (uint32_t i = 0; i < store.Count(); ++i)
+    {
+        for (size_t j = 0; j < store[i].coroutines.size();)
+        {
+            Debug::ProfileScope scriptScope(ScopeName(store[i].source));
+            int height = lua_gettop(state);
+
+            // A copy: while the script runs, the store may grow (moving every component) and the
+            // coroutine list may grow or be emptied by the script replacing its own script.
+            ScriptCoroutine record = store[i].coroutines[j];
+            const void* thread = nullptr;
+            int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
+
+            if (lua_gettop(state) != height)
+                Debug::LogError("LuaSystem", "Running coroutine did not preserve the lua stack");
+
+            // Found again where it lies now. When it is gone, its component was cleaned up while it ran,
+            // which released its reference: nothing is written, removed or released, and the walk moves
+            // on (new coroutines at this position run next frame, so a script that replaces itself at
+            // once cannot hold the frame).
+            std::vector<ScriptCoroutine>& list = store[i].coroutines;
+            bool present = j < list.size() && list[j].threadRef == record.threadRef &&
+                           (thread == nullptr || RefersTo(state, record.threadRef, thread));
+            if (!present)
+            {
+                ++j;
+                continue;
+            }
+            if (result == 1)
+            {
+                list[j] = record;
+                ++j;
+                continue;
+            }
+            if (record.threadRef > 0)
+                luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+    }
+}
+
+void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
+{
+    if (state == nullptr)
+        return;
+    for (Components::ScriptComponent& component : space.GetStore<Components::ScriptComponent>())
+    {
+        if (component.destroyed)
+            component.Cleanup(state);
+    }
+}
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
                                    const void** resumed)
 {

@@ -9,6 +9,8 @@
 
 // A named entity of one space with at most one component of each type, held by handle.
 // Component types are signed 32-bit values; anything outside 0 to 8 is invalid.
+struct lua_State;
+
 class GameObject
 {
 public:
@@ -39,6 +41,9 @@ public:
     void Destroy();
     // Destroys the owners of the Transform's children.
     void DestroyAllChildren();
+
+    // Pushes the object's script userdata, made on the first push and kept under luaReference.
+    void PushLua(lua_State* L);
 
     Handle components[Components::kComponentTypeCount];
     std::string name;

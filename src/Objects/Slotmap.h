@@ -155,6 +155,20 @@ public:
 
     uint32_t Count() const { return static_cast<uint32_t>(dense.size()); }
 
+    // Exchanges the elements at two dense positions together with their slots, so that every handle still
+    // names its own element (for sorting the dense array in place).
+    void SwapPositions(uint32_t a, uint32_t b)
+    {
+        assert(a < dense.size() && b < dense.size());
+        if (a == b)
+            return;
+        using std::swap;
+        swap(dense[a].value, dense[b].value);
+        swap(dense[a].slot, dense[b].slot);
+        index[dense[a].slot].dense = a;
+        index[dense[b].slot].dense = b;
+    }
+
     // The element at a dense position, for iteration by index.
     T& operator[](uint32_t position) { return dense[position].value; }
     const T& operator[](uint32_t position) const { return dense[position].value; }

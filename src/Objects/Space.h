@@ -24,6 +24,8 @@ namespace Core
 class Game;
 }
 
+struct lua_State;
+
 // One level's container and a node of the space tree: its game objects, the nine component stores,
 // its clock and its update priority. The children form a singly linked list from the newest child
 // to the oldest; each link owns what it points to.
@@ -41,6 +43,9 @@ public:
     static bool IsAlive(const Space* space, uint64_t spaceId);
 
     GameObjectFactory& GetObjectFactory() { return objects; }
+    // Pushes the space's script userdata, made on the first push and kept in the registry under the
+    // space's address.
+    void PushLua(lua_State* L);
     // The store of a type from 0 to 8; any other type is fatal.
     Components::IComponentFactory& GetComponentFactory(int32_t type);
     // The store of a component record type.

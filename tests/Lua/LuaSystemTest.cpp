@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Lua/LogCapture.h"
+#include "Debug/Logger.h"
 #include "Lua/LuaSystem.h"
 #include "Lua/ScriptCoroutine.h"
 #include "Lua/Uncaught.h"
+#include "Support/LogCapture.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -13,6 +14,21 @@
 
 namespace
 {
+using TestSupport::LogCapture;
+
+// The last line of the category and level that contains the text, or "".
+std::string LastLine(const LogCapture& log, const std::string& category, int32_t level,
+                     const std::string& text)
+{
+    std::string found;
+    for (const TestSupport::LogLine& line : log.Lines())
+    {
+        if (line.category == category && line.level == level && line.message.find(text) != std::string::npos)
+            found = line.message;
+    }
+    return found;
+}
+
 const std::string kListing = std::string(QS_SOURCE_DIR) + "/tests/Fixtures/Lua/Listing";
 
 class LuaSystemTest : public ::testing::Test
@@ -220,37 +236,36 @@ TEST_F(LuaSystemTest, ResumeCoroutineFailures)
     LogCapture log;
     Lua::ScriptCoroutine bad{0, 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(bad, 0.016, 0.0, 0.0), 2);
-    EXPECT_EQ(log.Count(Debug::Level::Error, "LuaSystem", "Coroutine had an invalid thread index: 0"), 1);
+    EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Coroutine had an invalid thread index: 0"), 1u);
     Lua::ScriptCoroutine negative{-3, 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(negative, 0.016, 0.0, 0.0), 2);
-    EXPECT_EQ(log.Count(Debug::Level::Error, "LuaSystem", "Coroutine had an invalid thread index: -3"), 1);
+    EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Coroutine had an invalid thread index: -3"), 1u);
 
     lua_newtable(L);
     Lua::ScriptCoroutine notThread{luaL_ref(L, LUA_REGISTRYINDEX), 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(notThread, 0.016, 0.0, 0.0), 2);
-    EXPECT_EQ(log.Count(Debug::Level::Error, "LuaSystem", "Coroutine had an invalid thread type"), 1);
+    EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Coroutine had an invalid thread type"), 1u);
 
     Lua::ScriptCoroutine stray = Spawn("coroutine.yield(1)");
     EXPECT_EQ(lua.ResumeCoroutine(stray, 0.016, 0.0, 0.0), 2);
-    std::string message = log.Find(Debug::Level::Error, "LuaSystem", "Lua error in component coroutine: ");
+    std::string message =
+        LastLine(log, "LuaSystem", Debug::Level::Error, "Lua error in component coroutine: ");
     EXPECT_EQ(message.rfind("Lua error in component coroutine: Cannot yield from outside a coroutine\nstack "
                             "traceback:",
                             0),
               0u)
         << message;
 
-    LogCapture errors;
     Lua::ScriptCoroutine failing = Spawn("local function inner() error('deep trouble') end\ninner()");
     EXPECT_EQ(lua.ResumeCoroutine(failing, 0.016, 0.0, 0.0), LUA_ERRRUN);
-    message = errors.Find(Debug::Level::Error, "LuaSystem", "Lua error in component coroutine: ");
+    message = LastLine(log, "LuaSystem", Debug::Level::Error, "Lua error in component coroutine: ");
     EXPECT_NE(message.find("deep trouble\nstack traceback:"), std::string::npos) << message;
     EXPECT_NE(message.find("in local 'inner'"), std::string::npos) << message;
 
-    LogCapture tables;
     Lua::ScriptCoroutine tableError =
         Spawn("error(setmetatable({}, {__tostring = function() error('x') end}))");
     EXPECT_EQ(lua.ResumeCoroutine(tableError, 0.016, 0.0, 0.0), LUA_ERRRUN);
-    message = tables.Find(Debug::Level::Error, "LuaSystem", "Lua error in component coroutine: ");
+    message = LastLine(log, "LuaSystem", Debug::Level::Error, "Lua error in component coroutine: ");
     EXPECT_EQ(message.rfind("Lua error in component coroutine: stack traceback:", 0), 0u) << message;
     EXPECT_EQ(lua_gettop(L), 0);
 }

@@ -1,0 +1,115 @@
+// 1,000 objects whose scripts wait() every frame, 1,000 frames: the Lua update's cost per frame beside
+// the same number of bare lua_resume calls on threads running the same loop, in the same Lua build.
+#include "Components/ScriptComponent.h"
+#include "Core/Game.h"
+#include "Core/GameSettings.h"
+#include "Debug/Profiler.h"
+#include "Objects/GameObject.h"
+#include "Objects/Space.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace
+{
+constexpr int kObjects = 1000;
+constexpr int kFrames = 1000;
+constexpr double kFrameTime = 1.0 / 60.0;
+const char* const kScript = "while true do wait() end\n";
+
+// The median frame in microseconds: steadier than the mean on a shared machine.
+double MedianMicroseconds(std::vector<std::chrono::steady_clock::duration> frames)
+{
+    std::sort(frames.begin(), frames.end());
+    return std::chrono::duration<double, std::micro>(frames[frames.size() / 2]).count();
+}
+} // namespace
+
+int main()
+{
+    std::filesystem::path script = std::filesystem::temp_directory_path() / "qs_script_wait_bench.lua";
+    std::ofstream(script) << kScript;
+
+    Core::Game game(nullptr, Core::GameSettings{});
+    game.lua.Initialize(nullptr);
+    lua_State* L = game.lua.state;
+    for (const char* name : {"Space", "Transform", "GameObject"})
+    {
+        luaL_newmetatable(L, name);
+        lua_pop(L, 1);
+    }
+    game.systems.push_back(&game.lua);
+    game.lua.RegisterLua(game.lua);
+
+    Space& space = game.rootSpace;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        GameObjectHandle object = space.GetObjectFactory().Create();
+        Handle handle = object.Get().AddComponent(Components::Script);
+        space.GetStore<Components::ScriptComponent>().Get(handle)->SetScriptFile(L, script.string().c_str());
+    }
+
+    // The engine: the Lua system's update of the space, once per frame.
+    std::vector<std::chrono::steady_clock::duration> engine;
+    double now = 0.0;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        now += kFrameTime;
+        space.dt = kFrameTime;
+        space.time += kFrameTime;
+        auto start = std::chrono::steady_clock::now();
+        game.lua.Update(game, space, space.dt, space.time, now);
+        engine.push_back(std::chrono::steady_clock::now() - start);
+        Debug::Profiler::TakeFrame();
+    }
+
+    // Bare: the same chunk on as many threads, resumed with the same three values, yields popped.
+    std::vector<lua_State*> threads;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        lua_State* thread = lua_newthread(L);
+        luaL_ref(L, LUA_REGISTRYINDEX);
+        luaL_loadfilex(thread, script.string().c_str(), nullptr);
+        threads.push_back(thread);
+    }
+    std::vector<std::chrono::steady_clock::duration> bare;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        auto start = std::chrono::steady_clock::now();
+        for (lua_State* thread : threads)
+        {
+            int nargs = 0;
+            if (lua_gettop(thread) == 0)
+            {
+                lua_pushnumber(thread, kFrameTime);
+                lua_pushnumber(thread, 0.0);
+                lua_pushnumber(thread, 0.0);
+                nargs = 3;
+            }
+            lua_resume(thread, nullptr, nargs);
+            lua_settop(thread, 0);
+        }
+        bare.push_back(std::chrono::steady_clock::now() - start);
+    }
+
+    size_t running = space.GetStore<Components::ScriptComponent>()[0].coroutines.size();
+    double engineFrame = MedianMicroseconds(engine);
+    double bareFrame = MedianMicroseconds(bare);
+    std::printf("%d scripts waiting every frame, %d frames (coroutines still running per script: %zu)\n",
+                kObjects, kFrames, running);
+    std::printf("Lua update per frame (median):       %9.1f us\n", engineFrame);
+    std::printf("bare lua_resume per frame (median): %9.1f us\n", bareFrame);
+    std::printf("ratio (goal: within 1.3x):    %9.2f\n", engineFrame / bareFrame);
+
+    space.DestroyNow(game);
+    game.lua.Shutdown();
+    std::filesystem::remove(script);
+    return 0;
+}

@@ -1,0 +1,39 @@
+#include "Lua/PushComponent.h"
+
+#include "Components/ComponentHandle.h"
+#include "Debug/Logger.h"
+#include "Objects/Space.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+namespace Lua
+{
+void PushComponent(lua_State* L, Space* space, Components::ComponentType type, Handle handle)
+{
+    luaL_checkstack(L, 1, nullptr);
+    if (space == nullptr)
+        Debug::FatalError("Lua", "Tried to push a component with a NULL space");
+    // Type 9, and any value outside the nine types, names no component.
+    const char* typeName = Components::ComponentTypeName(type);
+    if (handle.IsNull() || typeName == nullptr)
+    {
+        lua_pushnil(L);
+        return;
+    }
+    auto* reference =
+        static_cast<Components::ComponentHandle*>(lua_newuserdata(L, sizeof(Components::ComponentHandle)));
+    *reference = Components::ComponentHandle{space, handle, static_cast<uint32_t>(type), space->GetId()};
+    luaL_setmetatable(L, typeName);
+}
+
+Components::ComponentHandle* CheckComponentHandle(lua_State* L, Components::ComponentType type,
+                                                  const char* noSpaceText)
+{
+    auto* reference =
+        static_cast<Components::ComponentHandle*>(luaL_checkudata(L, 1, Components::ComponentTypeName(type)));
+    if (!reference->HasLiveSpace())
+        luaL_error(L, "%s", noSpaceText);
+    return reference;
+}
+} // namespace Lua

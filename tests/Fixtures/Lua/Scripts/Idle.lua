@@ -1,0 +1,4 @@
+-- Stays alive, waiting.
+while true do
+    wait(Seconds or 0)
+end

@@ -1,0 +1,3 @@
+Record(string.format("%d replacement runs", Frame))
+wait()
+Record(string.format("%d replacement resumed", Frame))

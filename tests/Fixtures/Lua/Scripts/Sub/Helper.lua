@@ -1,0 +1,2 @@
+HelperGlobal = "set by helper"
+return "first", 2
