@@ -98,8 +98,7 @@ std::shared_ptr<Graphics::Bitmap> LoadBitmapFile(const char* path)
     if (stream == nullptr)
     {
         int error = errno;
-        Log(Debug::Level::Error,
-            "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(error));
+        Log(Debug::Level::Error, "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(error));
         return nullptr;
     }
     FileSystem::FileSerializerBinary reader(stream);
@@ -147,7 +146,8 @@ ImageFormat DetectImageFormat(FileSystem::BinarySerializer& reader)
         format = PNG;
     else if (StartsWith(bytes, "BM", 2))
         format = BMP;
-    else if (StartsWith(bytes, "GIF8", 4) && (StartsWith(bytes + 4, "7a", 2) || StartsWith(bytes + 4, "9a", 2)))
+    else if (StartsWith(bytes, "GIF8", 4) &&
+             (StartsWith(bytes + 4, "7a", 2) || StartsWith(bytes + 4, "9a", 2)))
         format = GIF;
     else if (std::memcmp(bytes, kJpeg, 4) == 0)
         format = JPEG;
@@ -169,27 +169,29 @@ std::shared_ptr<Graphics::Bitmap> GetDefaultBitmap()
 {
     static std::shared_ptr<Graphics::Bitmap> defaultBitmap;
     static std::once_flag once;
-    std::call_once(once, [] {
-        defaultBitmap = std::make_shared<Graphics::Bitmap>();
-        if (!defaultBitmap->pixels)
-        {
-            defaultBitmap->width = 4;
-            defaultBitmap->height = 4;
-            defaultBitmap->pixels = std::make_unique<uint8_t[]>(64);
-            for (uint32_t y = 0; y < 4; ++y)
-            {
-                for (uint32_t x = 0; x < 4; ++x)
-                {
-                    uint8_t v = (x + y) % 2 == 0 ? 255 : 0;
-                    uint8_t* pixel = &defaultBitmap->pixels[(y * 4 + x) * 4];
-                    pixel[0] = v;
-                    pixel[1] = 0;
-                    pixel[2] = v;
-                    pixel[3] = 255;
-                }
-            }
-        }
-    });
+    std::call_once(once,
+                   []
+                   {
+                       defaultBitmap = std::make_shared<Graphics::Bitmap>();
+                       if (!defaultBitmap->pixels)
+                       {
+                           defaultBitmap->width = 4;
+                           defaultBitmap->height = 4;
+                           defaultBitmap->pixels = std::make_unique<uint8_t[]>(64);
+                           for (uint32_t y = 0; y < 4; ++y)
+                           {
+                               for (uint32_t x = 0; x < 4; ++x)
+                               {
+                                   uint8_t v = (x + y) % 2 == 0 ? 255 : 0;
+                                   uint8_t* pixel = &defaultBitmap->pixels[(y * 4 + x) * 4];
+                                   pixel[0] = v;
+                                   pixel[1] = 0;
+                                   pixel[2] = v;
+                                   pixel[3] = 255;
+                               }
+                           }
+                       }
+                   });
     return defaultBitmap;
 }
 

@@ -4,9 +4,7 @@
 
 namespace Graphics
 {
-Bitmap::Bitmap() : name("NULL")
-{
-}
+Bitmap::Bitmap() : name("NULL") {}
 
 Bitmap::Bitmap(uint32_t width, uint32_t height, std::unique_ptr<uint8_t[]> pixels, std::string name)
     : width(width), height(height), name(std::move(name)), pixels(std::move(pixels))

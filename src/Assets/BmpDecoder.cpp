@@ -103,8 +103,8 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     const int32_t fileSize = reader.Tell();
     if (fileSize < 0 || pixelOffset > static_cast<uint32_t>(fileSize))
     {
-        Log(Debug::Level::Error, "BMP file has pixel data offset past the end of the file: " +
-                                     std::to_string(pixelOffset));
+        Log(Debug::Level::Error,
+            "BMP file has pixel data offset past the end of the file: " + std::to_string(pixelOffset));
         return nullptr;
     }
     if (pixelOffset + rowBytes * static_cast<uint64_t>(rows) - rowPadding > static_cast<uint64_t>(fileSize))

@@ -32,7 +32,8 @@ bool IsType(const char* type, const char* name)
 
 bool IsSilentAncillary(const char* type)
 {
-    static const char* const kKnown[] = {"gAMA", "cHRM", "iCCP", "pHYs", "tEXt", "tIME", "sRGB", "iTXt", "bKGD"};
+    static const char* const kKnown[] = {"gAMA", "cHRM", "iCCP", "pHYs", "tEXt",
+                                         "tIME", "sRGB", "iTXt", "bKGD"};
     for (const char* known : kKnown)
     {
         if (IsType(type, known))
@@ -138,7 +139,8 @@ std::shared_ptr<Graphics::Bitmap> LoadPNG(FileSystem::BinarySerializer& reader, 
         }
         else if (!headerSeen)
         {
-            Log(Debug::Level::Error, "PNG file does not start with a header chunk, instead found: " + typeText);
+            Log(Debug::Level::Error,
+                "PNG file does not start with a header chunk, instead found: " + typeText);
             return nullptr;
         }
         else if (IsType(type, "IEND"))
@@ -257,8 +259,9 @@ bool PngDecompress(PngImage& image)
     }
     if (inflatedLength != inflatedSize)
     {
-        Log(Debug::Level::Error, "PNG image data is too short: " + std::to_string(inflatedLength / image.rowSize) +
-                                     " of " + std::to_string(image.height) + " rows");
+        Log(Debug::Level::Error,
+            "PNG image data is too short: " + std::to_string(inflatedLength / image.rowSize) + " of " +
+                std::to_string(image.height) + " rows");
         return false;
     }
 

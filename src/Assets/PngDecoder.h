@@ -47,8 +47,8 @@ bool PngReadHeader(FileSystem::BinarySerializer& reader, PngImage& image);
 bool PngDecompress(PngImage& image);
 // Reconstructs one filtered row (filter-type byte first) into an RGBA output row; previousOutputRow is the
 // RGBA row above, or null on the first row. False for an unknown filter type.
-bool PngUnfilterRow(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
-                    uint8_t bytesPerPixel);
+bool PngUnfilterRow(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
+                    uint64_t rowSize, uint8_t bytesPerPixel);
 
 // The reconstruction functions, one per filter type; same arguments as PngUnfilterRow.
 void PngFilterNone(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
@@ -57,10 +57,10 @@ void PngFilterSub(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t*
                   uint8_t bytesPerPixel);
 void PngFilterUp(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
                  uint8_t bytesPerPixel);
-void PngFilterAverage(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
-                      uint8_t bytesPerPixel);
-void PngFilterPaeth(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
-                    uint8_t bytesPerPixel);
+void PngFilterAverage(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
+                      uint64_t rowSize, uint8_t bytesPerPixel);
+void PngFilterPaeth(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
+                    uint64_t rowSize, uint8_t bytesPerPixel);
 void PngFilterAverageFirstRow(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
                               uint64_t rowSize, uint8_t bytesPerPixel);
 } // namespace AssetManager

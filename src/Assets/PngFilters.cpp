@@ -28,8 +28,8 @@ inline uint8_t PaethPredictor(int left, int up, int upperLeft)
 // upperLeft are 0 for the first pixel, up is 0 when there is no previous row. The previous row is RGBA,
 // so its alpha byte is stepped over for RGB input.
 template <int Bpp, bool HasPrevious, class Predict>
-inline void Reconstruct(const uint8_t* __restrict row, const uint8_t* __restrict previous, uint8_t* __restrict out,
-                        uint64_t rowSize, Predict predict)
+inline void Reconstruct(const uint8_t* __restrict row, const uint8_t* __restrict previous,
+                        uint8_t* __restrict out, uint64_t rowSize, Predict predict)
 {
     const uint8_t* in = row + 1;
     const uint64_t count = (rowSize - 1) / Bpp;
@@ -67,7 +67,8 @@ inline void Dispatch(const uint8_t* row, const uint8_t* previous, uint8_t* out, 
 }
 } // namespace
 
-void PngFilterNone(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint64_t rowSize, uint8_t bytesPerPixel)
+void PngFilterNone(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint64_t rowSize,
+                   uint8_t bytesPerPixel)
 {
     if (bytesPerPixel == 4)
     {
@@ -77,7 +78,8 @@ void PngFilterNone(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint6
     Dispatch<false>(row, nullptr, outputRow, rowSize, bytesPerPixel, [](int, int, int) { return 0; });
 }
 
-void PngFilterSub(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint64_t rowSize, uint8_t bytesPerPixel)
+void PngFilterSub(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint64_t rowSize,
+                  uint8_t bytesPerPixel)
 {
     Dispatch<false>(row, nullptr, outputRow, rowSize, bytesPerPixel, [](int left, int, int) { return left; });
 }
@@ -85,18 +87,19 @@ void PngFilterSub(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint64
 void PngFilterUp(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
                  uint8_t bytesPerPixel)
 {
-    Dispatch<true>(row, previousOutputRow, outputRow, rowSize, bytesPerPixel, [](int, int up, int) { return up; });
+    Dispatch<true>(row, previousOutputRow, outputRow, rowSize, bytesPerPixel,
+                   [](int, int up, int) { return up; });
 }
 
-void PngFilterAverage(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
-                      uint8_t bytesPerPixel)
+void PngFilterAverage(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
+                      uint64_t rowSize, uint8_t bytesPerPixel)
 {
     Dispatch<true>(row, previousOutputRow, outputRow, rowSize, bytesPerPixel,
                    [](int left, int up, int) { return (left + up) >> 1; });
 }
 
-void PngFilterPaeth(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
-                    uint8_t bytesPerPixel)
+void PngFilterPaeth(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
+                    uint64_t rowSize, uint8_t bytesPerPixel)
 {
     Dispatch<true>(row, previousOutputRow, outputRow, rowSize, bytesPerPixel, PaethPredictor);
 }
@@ -104,11 +107,12 @@ void PngFilterPaeth(const uint8_t* row, const uint8_t* previousOutputRow, uint8_
 void PngFilterAverageFirstRow(const uint8_t* row, const uint8_t*, uint8_t* outputRow, uint64_t rowSize,
                               uint8_t bytesPerPixel)
 {
-    Dispatch<false>(row, nullptr, outputRow, rowSize, bytesPerPixel, [](int left, int, int) { return left >> 1; });
+    Dispatch<false>(row, nullptr, outputRow, rowSize, bytesPerPixel,
+                    [](int left, int, int) { return left >> 1; });
 }
 
-bool PngUnfilterRow(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow, uint64_t rowSize,
-                    uint8_t bytesPerPixel)
+bool PngUnfilterRow(const uint8_t* row, const uint8_t* previousOutputRow, uint8_t* outputRow,
+                    uint64_t rowSize, uint8_t bytesPerPixel)
 {
     const uint8_t type = row[0];
     const bool first = previousOutputRow == nullptr;

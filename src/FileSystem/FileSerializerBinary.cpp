@@ -8,9 +8,7 @@
 
 namespace FileSystem
 {
-FileSerializerBinary::FileSerializerBinary(std::FILE* stream) : file(stream), swapBytes(0)
-{
-}
+FileSerializerBinary::FileSerializerBinary(std::FILE* stream) : file(stream), swapBytes(0) {}
 
 FileSerializerBinary::~FileSerializerBinary()
 {
@@ -124,9 +122,8 @@ uint64_t FileSerializerBinary::Read(void* destination, uint64_t count)
     Close();
     if (endOfFile)
         Debug::GetLogger().Fatal<SerializerError>("FileSystem", "Unexpected end of file");
-    Debug::GetLogger().Fatal<SerializerError>("FileSystem",
-                                              std::string("An error occured while reading a file: ") +
-                                                  std::strerror(error));
+    Debug::GetLogger().Fatal<SerializerError>(
+        "FileSystem", std::string("An error occured while reading a file: ") + std::strerror(error));
 }
 
 template <class T> T FileSerializerBinary::ReadInteger()

@@ -78,7 +78,8 @@ void AppendChunk(Bytes& file, const std::string& type, const Bytes& data)
     Bytes typeAndData(type.begin(), type.end());
     typeAndData.insert(typeAndData.end(), data.begin(), data.end());
     file.insert(file.end(), typeAndData.begin(), typeAndData.end());
-    PutU32BE(file, static_cast<uint32_t>(crc32(0, typeAndData.data(), static_cast<uInt>(typeAndData.size()))));
+    PutU32BE(file,
+             static_cast<uint32_t>(crc32(0, typeAndData.data(), static_cast<uInt>(typeAndData.size()))));
 }
 
 Bytes IhdrData(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colourType, uint8_t compression,

@@ -46,7 +46,8 @@ bool LogCapture::Has(const std::string& category, int32_t level, const std::stri
 {
     for (const LogEntry& entry : entries)
     {
-        if (entry.category == category && entry.level == level && entry.message.find(text) != std::string::npos)
+        if (entry.category == category && entry.level == level &&
+            entry.message.find(text) != std::string::npos)
             return true;
     }
     return false;

@@ -1,7 +1,7 @@
+#include "FileSystem/FileSerializerBinary.h"
 #include "Assets/ImageFiles.h"
 #include "Assets/LogCapture.h"
 #include "Debug/Logger.h"
-#include "FileSystem/FileSerializerBinary.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +78,13 @@ TEST(FileSerializerBinary, ShortReadClosesTheFileAndRaisesFatally)
     EXPECT_EQ(ErrorOf([&] { reader.ReadU32(); }), "FileSerializerBinary has bad file pointer");
 
     // These still work on a closed reader.
-    EXPECT_EQ(ErrorOf([&] {
-                  reader.Skip(0);
-                  reader.Close();
-                  reader.SetSwapBytes(1);
-              }),
+    EXPECT_EQ(ErrorOf(
+                  [&]
+                  {
+                      reader.Skip(0);
+                      reader.Close();
+                      reader.SetSwapBytes(1);
+                  }),
               "");
     EXPECT_EQ(reader.GetSwapBytes(), 1u);
 }

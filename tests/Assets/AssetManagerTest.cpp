@@ -1,0 +1,330 @@
+#include "Assets/AssetManager.h"
+#include "Assets/ImageFiles.h"
+#include "Assets/LogCapture.h"
+#include "Debug/Logger.h"
+#include "FileSystem/FileSerializerBinary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace TestSupport;
+using AssetManager::ImageFormat;
+
+namespace
+{
+Bytes Padded(Bytes start, size_t size = 32)
+{
+    start.resize(std::max(size, start.size()), 0x11);
+    return start;
+}
+
+Bytes TgaFile()
+{
+    Bytes file(40, 0x22);
+    const char footer[18] = "TRUEVISION-XFILE.";
+    file.insert(file.end(), footer, footer + 18);
+    return file;
+}
+
+Bytes SmallPng(uint32_t seed = 1)
+{
+    return MakePng(MakeImage(3, 2, 4, seed), {0});
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool IsCheckerboard(const Graphics::Bitmap& bitmap)
+{
+    if (bitmap.width != 4 || bitmap.height != 4 || bitmap.name != "NULL" || !bitmap.pixels)
+        return false;
+    for (uint32_t y = 0; y < 4; ++y)
+    {
+        for (uint32_t x = 0; x < 4; ++x)
+        {
+            const uint8_t v = (x + y) % 2 == 0 ? 255 : 0;
+            const uint8_t* p = &bitmap.pixels[(y * 4 + x) * 4];
+            if (p[0] != v || p[1] != 0 || p[2] != v || p[3] != 255)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+TEST(AssetManager, DetectsFormatsBySignatureAndKeepsThePosition)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        ImageFormat expected;
+    };
+    const Case cases[] = {
+        {"PNG", Padded(PngSignature()), AssetManager::PNG},
+        {"PNG signature with one byte wrong", Padded({0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0B}),
+         AssetManager::NotRecognised},
+        {"BMP", Padded(ToBytes("BMxxxxxx")), AssetManager::BMP},
+        {"GIF87a", Padded(ToBytes("GIF87a")), AssetManager::GIF},
+        {"GIF89a", Padded(ToBytes("GIF89a")), AssetManager::GIF},
+        {"GIF88a", Padded(ToBytes("GIF88a")), AssetManager::NotRecognised},
+        {"TIF Intel", Padded({0x49, 0x49, 0x2A, 0x00}), AssetManager::TIF},
+        {"TIF Motorola", Padded({0x4D, 0x4D, 0x00, 0x2A}), AssetManager::TIF},
+        {"TIF mixed", Padded({0x49, 0x49, 0x00, 0x2A}), AssetManager::NotRecognised},
+        {"JPEG JFIF", Padded({0xFF, 0xD8, 0xFF, 0xE0}), AssetManager::JPEG},
+        {"JPEG Exif", Padded({0xFF, 0xD8, 0xFF, 0xE1}), AssetManager::NotRecognised},
+        {"TGA footer", TgaFile(), AssetManager::TGA},
+        {"TGA footer without NUL",
+         []
+         {
+             Bytes f = TgaFile();
+             f.back() = '!';
+             return f;
+         }(),
+         AssetManager::NotRecognised},
+        {"18 bytes of TGA footer only",
+         []
+         {
+             Bytes f = TgaFile();
+             return Bytes(f.end() - 18, f.end());
+         }(),
+         AssetManager::TGA},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FileSystem::FileSerializerBinary reader(OpenBytes(c.file));
+        reader.Seek(0, 0);
+        EXPECT_EQ(AssetManager::DetectImageFormat(reader), c.expected);
+        EXPECT_EQ(reader.Tell(), 0);
+    }
+}
+
+TEST(AssetManager, FiveByteFileEndsDetectionWithShortRead)
+{
+    FileSystem::FileSerializerBinary reader(OpenBytes(ToBytes("BM123")));
+    EXPECT_THROW(AssetManager::DetectImageFormat(reader), FileSystem::SerializerError);
+
+    TempDir dir;
+    const std::string path = dir.Write("five.bmp", ToBytes("BM123"));
+    LogCapture log;
+    auto bitmap = AssetManager::LoadBitmap(path);
+    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
+    EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Error, "Failed to load bitmap " + Quoted(path)));
+    EXPECT_TRUE(IsCheckerboard(*bitmap));
+}
+
+TEST(AssetManager, UnsupportedAndUnknownFormatsGiveTheCheckerboard)
+{
+    struct Case
+    {
+        Bytes file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {Padded(ToBytes("GIF89a")), "Loading GIF images is not supported: "},
+        {Padded(ToBytes("GIF87a")), "Loading GIF images is not supported: "},
+        {TgaFile(), "Loading TGA images is not supported: "},
+        {Padded({0x4D, 0x4D, 0x00, 0x2A}), "Loading TIF images is not supported: "},
+        {Padded({0x49, 0x49, 0x2A, 0x00}), "Loading TIF images is not supported: "},
+        {Padded({0xFF, 0xD8, 0xFF, 0xE0}), "Loading JPEG images is not supported: "},
+        {Padded({0xFF, 0xD8, 0xFF, 0xE1}), "Could not detect bitmap format for "},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        const std::string path = dir.Write("image" + std::to_string(index++) + ".bin", c.file);
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        EXPECT_EQ(AssetManager::LoadBitmapFile(path.c_str()), nullptr);
+        EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Error, c.message + Quoted(path)));
+        log.Clear();
+        auto bitmap = AssetManager::LoadBitmap(path);
+        EXPECT_TRUE(IsCheckerboard(*bitmap));
+        ASSERT_EQ(log.Entries().size(), 3u);
+        EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(path));
+        EXPECT_EQ(log.Entries()[1].message, c.message + Quoted(path));
+        EXPECT_EQ(log.Entries()[2].message, "Failed to load bitmap " + Quoted(path));
+    }
+}
+
+TEST(AssetManager, MissingFileIsTriedAgainOnEveryRequest)
+{
+    TempDir dir;
+    const std::string path = (dir.Path() / "missing.png").string();
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        LogCapture log;
+        auto bitmap = AssetManager::LoadBitmap(path);
+        EXPECT_TRUE(IsCheckerboard(*bitmap));
+        EXPECT_EQ(bitmap, AssetManager::GetDefaultBitmap());
+        ASSERT_EQ(log.Entries().size(), 3u);
+        EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(path));
+        EXPECT_EQ(log.Entries()[1].message,
+                  "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(ENOENT));
+        EXPECT_EQ(log.Entries()[1].level, Debug::Level::Error);
+        EXPECT_EQ(log.Entries()[2].message, "Failed to load bitmap " + Quoted(path));
+    }
+    // Written later, the file is found on the next request.
+    dir.Write("missing.png", SmallPng());
+    auto bitmap = AssetManager::LoadBitmap(path);
+    EXPECT_EQ(bitmap->width, 3u);
+}
+
+TEST(AssetManager, ReadErrorInsideDecodingGivesTheCheckerboard)
+{
+    TempDir dir;
+    LogCapture log;
+    auto bitmap = AssetManager::LoadBitmap(dir.Path().string());
+    EXPECT_TRUE(IsCheckerboard(*bitmap));
+    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal,
+                        std::string("An error occured while reading a file: ") + std::strerror(EISDIR)));
+}
+
+TEST(AssetManager, DefaultBitmapIsOneSharedCheckerboard)
+{
+    auto first = AssetManager::GetDefaultBitmap();
+    auto second = AssetManager::GetDefaultBitmap();
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(IsCheckerboard(*first));
+    EXPECT_EQ(first->texture, 0u);
+}
+
+TEST(AssetManager, NormalisePathLowersEverythingAndTurnsBackslashes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Sprites\\Ship.PNG", "sprites/ship.png"},  {"C:\\Game\\Data\\A.bmp", "c:/game/data/a.bmp"},
+        {"already/lower.png", "already/lower.png"}, {"MiXeD/\\Z@[`{", "mixed//z@[`{"},
+        {"\xC3\x84.png", "\xC3\x84.png"},           {"", ""},
+    };
+    for (const auto& [path, key] : cases)
+        EXPECT_EQ(AssetManager::NormalisePath(path), key);
+}
+
+TEST(AssetManager, PathsDifferingInCaseAndSlashesShareOneBitmap)
+{
+    TempDir dir;
+    dir.Write("sprites/ship.png", SmallPng());
+    const std::string base = dir.Path().string();
+    const std::string first = base + "/sprites/ship.png";
+    const std::string second = base + "\\Sprites\\Ship.PNG";
+
+    LogCapture log;
+    auto a = AssetManager::LoadBitmap(first);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(first));
+    EXPECT_EQ(log.Entries()[0].level, Debug::Level::Info);
+
+    log.Clear();
+    auto b = AssetManager::LoadBitmap(second);
+    auto c = AssetManager::LoadBitmap(first);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, c);
+    EXPECT_EQ(b->name, first);
+
+    // Once every holder lets go, the next request decodes the file again. (File names are case-sensitive
+    // here, so only the cache makes the second spelling work.)
+    a.reset();
+    b.reset();
+    c.reset();
+    auto again = AssetManager::LoadBitmap(first);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "Reloading bitmap " + Quoted(first));
+    EXPECT_EQ(again->width, 3u);
+}
+
+TEST(AssetManager, BackslashContentPathsOpen)
+{
+    TempDir dir;
+    dir.Write("Data/Sprites/ship.png", SmallPng(3));
+    const std::string path = dir.Path().string() + "\\Data\\Sprites\\ship.png";
+    auto bitmap = AssetManager::LoadBitmapFile(path.c_str());
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->name, path);
+}
+
+TEST(AssetManager, LevelLoadKeepsBitmapsInUseWithoutSecondDecode)
+{
+    TempDir dir;
+    const std::string kept = dir.Write("kept.png", SmallPng(1));
+    const std::string dropped = dir.Write("dropped.png", SmallPng(2));
+    const std::string stale = dir.Write("stale.png", SmallPng(3));
+
+    // The old level uses kept and dropped; stale was used and let go earlier.
+    std::vector<std::shared_ptr<Graphics::Bitmap>> oldLevel = {AssetManager::LoadBitmap(kept),
+                                                               AssetManager::LoadBitmap(dropped)};
+    AssetManager::LoadBitmap(stale);
+    Graphics::Bitmap* keptAddress = oldLevel[0].get();
+    std::weak_ptr<Graphics::Bitmap> droppedWatch = oldLevel[1];
+
+    // The level-load step of the frame.
+    LogCapture log;
+    AssetManager::PurgeExpiredBitmaps();
+    auto held = AssetManager::HoldLiveBitmaps();
+    EXPECT_EQ(held.size(), 2u);
+    oldLevel.clear();
+    std::vector<std::shared_ptr<Graphics::Bitmap>> newLevel = {AssetManager::LoadBitmap(kept)};
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+    EXPECT_EQ(newLevel[0].get(), keptAddress);
+    EXPECT_FALSE(droppedWatch.expired());
+    held.clear();
+
+    EXPECT_TRUE(droppedWatch.expired());
+    EXPECT_EQ(newLevel[0].get(), keptAddress);
+    // The purged entry loads as new; the dropped one is met expired and reloaded.
+    AssetManager::LoadBitmap(stale);
+    AssetManager::LoadBitmap(dropped);
+    ASSERT_EQ(log.Entries().size(), 2u);
+    EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(stale));
+    EXPECT_EQ(log.Entries()[1].message, "Reloading bitmap " + Quoted(dropped));
+
+    // A held list after the new level holds only what it uses.
+    AssetManager::PurgeExpiredBitmaps();
+    auto heldNow = AssetManager::HoldLiveBitmaps();
+    ASSERT_EQ(heldNow.size(), 1u);
+    EXPECT_EQ(heldNow[0].get(), keptAddress);
+}
+
+TEST(AssetManager, LeakedTextureIsReported)
+{
+    LogCapture log;
+    {
+        auto bitmap = std::make_shared<Graphics::Bitmap>();
+        EXPECT_EQ(bitmap->name, "NULL");
+        EXPECT_EQ(bitmap->width, 0u);
+        EXPECT_EQ(bitmap->pixels, nullptr);
+        bitmap->texture = 5;
+    }
+    EXPECT_TRUE(log.Has("Graphics", Debug::Level::Error, "Bitmap texture handle leaked!"));
+    log.Clear();
+    {
+        Graphics::Bitmap plain;
+    }
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(AssetManager, ShaderFilesReadWhole)
+{
+    TempDir dir;
+    Bytes text(10000);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<uint8_t>(i % 251);
+    const std::string path = dir.Write("shaders/big.vert", text);
+    EXPECT_EQ(AssetManager::LoadShaderFile(path.c_str()), std::string(text.begin(), text.end()));
+    const std::string backslashed = dir.Path().string() + "\\shaders\\big.vert";
+    EXPECT_EQ(AssetManager::LoadShaderFile(backslashed.c_str()).size(), 10000u);
+    EXPECT_EQ(AssetManager::LoadShaderFile(dir.Write("empty.frag", {}).c_str()), "");
+
+    const std::string missing = (dir.Path() / "none.frag").string();
+    LogCapture log;
+    EXPECT_EQ(AssetManager::LoadShaderFile(missing.c_str()), "");
+    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Error,
+                        "Failed to load shader file " + Quoted(missing) + ": " + std::strerror(ENOENT)));
+    // A read error ends reading instead of retrying forever.
+    EXPECT_EQ(AssetManager::LoadShaderFile(dir.Path().c_str()), "");
+}
