@@ -83,6 +83,17 @@ bool ReadIdat(FileSystem::BinarySerializer& reader, PngImage& image, uint32_t le
         Log(Debug::Level::Error, "Failed to decompress png data: data too big!");
         return false;
     }
+    if (image.idat.capacity() == 0)
+    {
+        // Room for the rest of the file at the first IDAT, so the array is not copied as it grows. This is
+        // bounded by the real file, not by any length it claims.
+        const int32_t position = reader.Tell();
+        reader.Seek(0, 2);
+        const int32_t end = reader.Tell();
+        reader.Seek(position, 0);
+        if (position >= 0 && end > position)
+            image.idat.reserve(static_cast<size_t>(end - position));
+    }
     while (length > 0)
     {
         uint32_t piece = length < kIdatPiece ? length : kIdatPiece;
