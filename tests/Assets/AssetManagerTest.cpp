@@ -1,8 +1,8 @@
 #include "Assets/AssetManager.h"
 #include "Assets/ImageFiles.h"
-#include "Assets/LogCapture.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSerializerBinary.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +108,12 @@ TEST(AssetManager, FiveByteFileEndsDetectionWithShortRead)
     FileSystem::FileSerializerBinary reader(OpenBytes(ToBytes("BM123")));
     EXPECT_THROW(AssetManager::DetectImageFormat(reader), FileSystem::SerializerError);
 
-    TempDir dir;
-    const std::string path = dir.Write("five.bmp", ToBytes("BM123"));
+    TempDirectory dir;
+    const std::string path = WriteFile(dir, "five.bmp", ToBytes("BM123"));
     LogCapture log;
     auto bitmap = AssetManager::LoadBitmap(path);
-    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
-    EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Error, "Failed to load bitmap " + Quoted(path)));
+    EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
+    EXPECT_TRUE(log.Contains("AssetManager", Debug::Level::Error, "Failed to load bitmap " + Quoted(path)));
     EXPECT_TRUE(IsCheckerboard(*bitmap));
 }
 
@@ -133,28 +133,30 @@ TEST(AssetManager, UnsupportedAndUnknownFormatsGiveTheCheckerboard)
         {Padded({0xFF, 0xD8, 0xFF, 0xE0}), "Loading JPEG images is not supported: "},
         {Padded({0xFF, 0xD8, 0xFF, 0xE1}), "Could not detect bitmap format for "},
     };
-    TempDir dir;
+    TempDirectory dir;
     int index = 0;
     for (const Case& c : cases)
     {
-        const std::string path = dir.Write("image" + std::to_string(index++) + ".bin", c.file);
+        const std::string path = WriteFile(dir, "image" + std::to_string(index++) + ".bin", c.file);
         SCOPED_TRACE(c.message);
+        {
+            LogCapture direct;
+            EXPECT_EQ(AssetManager::LoadBitmapFile(path.c_str()), nullptr);
+            EXPECT_TRUE(direct.Contains("AssetManager", Debug::Level::Error, c.message + Quoted(path)));
+        }
         LogCapture log;
-        EXPECT_EQ(AssetManager::LoadBitmapFile(path.c_str()), nullptr);
-        EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Error, c.message + Quoted(path)));
-        log.Clear();
         auto bitmap = AssetManager::LoadBitmap(path);
         EXPECT_TRUE(IsCheckerboard(*bitmap));
-        ASSERT_EQ(log.Entries().size(), 3u);
-        EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(path));
-        EXPECT_EQ(log.Entries()[1].message, c.message + Quoted(path));
-        EXPECT_EQ(log.Entries()[2].message, "Failed to load bitmap " + Quoted(path));
+        ASSERT_EQ(log.Lines().size(), 3u);
+        EXPECT_EQ(log.Lines()[0].message, "Loading bitmap " + Quoted(path));
+        EXPECT_EQ(log.Lines()[1].message, c.message + Quoted(path));
+        EXPECT_EQ(log.Lines()[2].message, "Failed to load bitmap " + Quoted(path));
     }
 }
 
 TEST(AssetManager, MissingFileIsTriedAgainOnEveryRequest)
 {
-    TempDir dir;
+    TempDirectory dir;
     const std::string path = (dir.Path() / "missing.png").string();
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -162,27 +164,27 @@ TEST(AssetManager, MissingFileIsTriedAgainOnEveryRequest)
         auto bitmap = AssetManager::LoadBitmap(path);
         EXPECT_TRUE(IsCheckerboard(*bitmap));
         EXPECT_EQ(bitmap, AssetManager::GetDefaultBitmap());
-        ASSERT_EQ(log.Entries().size(), 3u);
-        EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(path));
-        EXPECT_EQ(log.Entries()[1].message,
+        ASSERT_EQ(log.Lines().size(), 3u);
+        EXPECT_EQ(log.Lines()[0].message, "Loading bitmap " + Quoted(path));
+        EXPECT_EQ(log.Lines()[1].message,
                   "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(ENOENT));
-        EXPECT_EQ(log.Entries()[1].level, Debug::Level::Error);
-        EXPECT_EQ(log.Entries()[2].message, "Failed to load bitmap " + Quoted(path));
+        EXPECT_EQ(log.Lines()[1].level, Debug::Level::Error);
+        EXPECT_EQ(log.Lines()[2].message, "Failed to load bitmap " + Quoted(path));
     }
     // Written later, the file is found on the next request.
-    dir.Write("missing.png", SmallPng());
+    WriteFile(dir, "missing.png", SmallPng());
     auto bitmap = AssetManager::LoadBitmap(path);
     EXPECT_EQ(bitmap->width, 3u);
 }
 
 TEST(AssetManager, ReadErrorInsideDecodingGivesTheCheckerboard)
 {
-    TempDir dir;
+    TempDirectory dir;
     LogCapture log;
     auto bitmap = AssetManager::LoadBitmap(dir.Path().string());
     EXPECT_TRUE(IsCheckerboard(*bitmap));
-    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal,
-                        std::string("An error occured while reading a file: ") + std::strerror(EISDIR)));
+    EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal,
+                             std::string("An error occured while reading a file: ") + std::strerror(EISDIR)));
 }
 
 TEST(AssetManager, DefaultBitmapIsOneSharedCheckerboard)
@@ -207,22 +209,25 @@ TEST(AssetManager, NormalisePathLowersEverythingAndTurnsBackslashes)
 
 TEST(AssetManager, PathsDifferingInCaseAndSlashesShareOneBitmap)
 {
-    TempDir dir;
-    dir.Write("sprites/ship.png", SmallPng());
+    TempDirectory dir;
+    WriteFile(dir, "sprites/ship.png", SmallPng());
     const std::string base = dir.Path().string();
     const std::string first = base + "/sprites/ship.png";
     const std::string second = base + "\\Sprites\\Ship.PNG";
 
-    LogCapture log;
-    auto a = AssetManager::LoadBitmap(first);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(first));
-    EXPECT_EQ(log.Entries()[0].level, Debug::Level::Info);
+    std::shared_ptr<Graphics::Bitmap> a;
+    {
+        LogCapture firstLoad;
+        a = AssetManager::LoadBitmap(first);
+        ASSERT_EQ(firstLoad.Lines().size(), 1u);
+        EXPECT_EQ(firstLoad.Lines()[0].message, "Loading bitmap " + Quoted(first));
+        EXPECT_EQ(firstLoad.Lines()[0].level, Debug::Level::Info);
+    }
 
-    log.Clear();
+    LogCapture log;
     auto b = AssetManager::LoadBitmap(second);
     auto c = AssetManager::LoadBitmap(first);
-    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_TRUE(log.Lines().empty());
     EXPECT_EQ(a, b);
     EXPECT_EQ(a, c);
     EXPECT_EQ(b->name, first);
@@ -233,15 +238,15 @@ TEST(AssetManager, PathsDifferingInCaseAndSlashesShareOneBitmap)
     b.reset();
     c.reset();
     auto again = AssetManager::LoadBitmap(first);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0].message, "Reloading bitmap " + Quoted(first));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].message, "Reloading bitmap " + Quoted(first));
     EXPECT_EQ(again->width, 3u);
 }
 
 TEST(AssetManager, BackslashContentPathsOpen)
 {
-    TempDir dir;
-    dir.Write("Data/Sprites/ship.png", SmallPng(3));
+    TempDirectory dir;
+    WriteFile(dir, "Data/Sprites/ship.png", SmallPng(3));
     const std::string path = dir.Path().string() + "\\Data\\Sprites\\ship.png";
     auto bitmap = AssetManager::LoadBitmapFile(path.c_str());
     ASSERT_NE(bitmap, nullptr);
@@ -250,10 +255,10 @@ TEST(AssetManager, BackslashContentPathsOpen)
 
 TEST(AssetManager, LevelLoadKeepsBitmapsInUseWithoutSecondDecode)
 {
-    TempDir dir;
-    const std::string kept = dir.Write("kept.png", SmallPng(1));
-    const std::string dropped = dir.Write("dropped.png", SmallPng(2));
-    const std::string stale = dir.Write("stale.png", SmallPng(3));
+    TempDirectory dir;
+    const std::string kept = WriteFile(dir, "kept.png", SmallPng(1));
+    const std::string dropped = WriteFile(dir, "dropped.png", SmallPng(2));
+    const std::string stale = WriteFile(dir, "stale.png", SmallPng(3));
 
     // The old level uses kept and dropped; stale was used and let go earlier.
     std::vector<std::shared_ptr<Graphics::Bitmap>> oldLevel = {AssetManager::LoadBitmap(kept),
@@ -269,7 +274,7 @@ TEST(AssetManager, LevelLoadKeepsBitmapsInUseWithoutSecondDecode)
     EXPECT_EQ(held.size(), 2u);
     oldLevel.clear();
     std::vector<std::shared_ptr<Graphics::Bitmap>> newLevel = {AssetManager::LoadBitmap(kept)};
-    EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].message;
     EXPECT_EQ(newLevel[0].get(), keptAddress);
     EXPECT_FALSE(droppedWatch.expired());
     held.clear();
@@ -279,9 +284,9 @@ TEST(AssetManager, LevelLoadKeepsBitmapsInUseWithoutSecondDecode)
     // The purged entry loads as new; the dropped one is met expired and reloaded.
     AssetManager::LoadBitmap(stale);
     AssetManager::LoadBitmap(dropped);
-    ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_EQ(log.Entries()[0].message, "Loading bitmap " + Quoted(stale));
-    EXPECT_EQ(log.Entries()[1].message, "Reloading bitmap " + Quoted(dropped));
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0].message, "Loading bitmap " + Quoted(stale));
+    EXPECT_EQ(log.Lines()[1].message, "Reloading bitmap " + Quoted(dropped));
 
     // A held list after the new level holds only what it uses.
     AssetManager::PurgeExpiredBitmaps();
@@ -292,39 +297,40 @@ TEST(AssetManager, LevelLoadKeepsBitmapsInUseWithoutSecondDecode)
 
 TEST(AssetManager, LeakedTextureIsReported)
 {
-    LogCapture log;
     {
+        LogCapture leaked;
         auto bitmap = std::make_shared<Graphics::Bitmap>();
         EXPECT_EQ(bitmap->name, "NULL");
         EXPECT_EQ(bitmap->width, 0u);
         EXPECT_EQ(bitmap->pixels, nullptr);
         bitmap->texture = 5;
+        bitmap.reset();
+        EXPECT_TRUE(leaked.Contains("Graphics", Debug::Level::Error, "Bitmap texture handle leaked!"));
     }
-    EXPECT_TRUE(log.Has("Graphics", Debug::Level::Error, "Bitmap texture handle leaked!"));
-    log.Clear();
+    LogCapture log;
     {
         Graphics::Bitmap plain;
     }
-    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(AssetManager, ShaderFilesReadWhole)
 {
-    TempDir dir;
+    TempDirectory dir;
     Bytes text(10000);
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<uint8_t>(i % 251);
-    const std::string path = dir.Write("shaders/big.vert", text);
+    const std::string path = WriteFile(dir, "shaders/big.vert", text);
     EXPECT_EQ(AssetManager::LoadShaderFile(path.c_str()), std::string(text.begin(), text.end()));
     const std::string backslashed = dir.Path().string() + "\\shaders\\big.vert";
     EXPECT_EQ(AssetManager::LoadShaderFile(backslashed.c_str()).size(), 10000u);
-    EXPECT_EQ(AssetManager::LoadShaderFile(dir.Write("empty.frag", {}).c_str()), "");
+    EXPECT_EQ(AssetManager::LoadShaderFile(WriteFile(dir, "empty.frag", {}).c_str()), "");
 
     const std::string missing = (dir.Path() / "none.frag").string();
     LogCapture log;
     EXPECT_EQ(AssetManager::LoadShaderFile(missing.c_str()), "");
-    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Error,
-                        "Failed to load shader file " + Quoted(missing) + ": " + std::strerror(ENOENT)));
+    EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Error,
+                             "Failed to load shader file " + Quoted(missing) + ": " + std::strerror(ENOENT)));
     // A read error ends reading instead of retrying forever.
     EXPECT_EQ(AssetManager::LoadShaderFile(dir.Path().c_str()), "");
 }

@@ -1,9 +1,9 @@
 #include "Assets/BmpDecoder.h"
 #include "Assets/AssetManager.h"
 #include "Assets/ImageFiles.h"
-#include "Assets/LogCapture.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSerializerBinary.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(BmpDecoder, DecodesEveryPaddingRowOrderAndHeaderSize)
                 EXPECT_EQ(bitmap->height, height);
                 EXPECT_EQ(bitmap->name, "x.bmp");
                 EXPECT_EQ(PixelsOf(*bitmap), ToRgba(image));
-                EXPECT_EQ(log.Entries().size(), layout.headerSize > 40 ? 1u : 0u);
+                EXPECT_EQ(log.Lines().size(), layout.headerSize > 40 ? 1u : 0u);
             }
         }
     }
@@ -100,17 +100,18 @@ TEST(BmpDecoder, LoggedButDecoded)
 {
     Bytes planes = Base();
     SetU16(planes, 26, 2);
+    {
+        LogCapture log;
+        ASSERT_NE(Decode(planes), nullptr);
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains("AssetManager", Debug::Level::Error,
+                                 "BMP file has invalid number of colour planes 2, should be 1"));
+    }
     LogCapture log;
-    ASSERT_NE(Decode(planes), nullptr);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Error,
-                        "BMP file has invalid number of colour planes 2, should be 1"));
-
-    log.Clear();
     ASSERT_NE(Decode(MakeBmp(MakeImage(2, 2, 3, 1), 124, true)), nullptr);
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Warning,
-                        "BMP file has unknown file header size :124, should be 40"));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Contains("AssetManager", Debug::Level::Warning,
+                             "BMP file has unknown file header size :124, should be 40"));
 }
 
 TEST(BmpDecoder, RefusedVariants)
@@ -179,10 +180,10 @@ TEST(BmpDecoder, RefusedVariants)
         SCOPED_TRACE(c.what);
         LogCapture log;
         EXPECT_EQ(Decode(c.file), nullptr);
-        ASSERT_FALSE(log.Entries().empty());
-        EXPECT_EQ(log.Entries().back().category, "AssetManager");
-        EXPECT_EQ(log.Entries().back().level, Debug::Level::Error);
-        EXPECT_EQ(log.Entries().back().message, c.message);
+        ASSERT_FALSE(log.Lines().empty());
+        EXPECT_EQ(log.Lines().back().category, "AssetManager");
+        EXPECT_EQ(log.Lines().back().level, Debug::Level::Error);
+        EXPECT_EQ(log.Lines().back().message, c.message);
     }
 }
 
@@ -203,7 +204,7 @@ TEST(BmpDecoder, ShortFilesRaiseTheShortRead)
     {
         LogCapture log;
         EXPECT_THROW(Decode(file), FileSystem::SerializerError);
-        EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
+        EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
     }
     // The last row's padding may be missing: it is skipped, not read.
     ASSERT_NE(Decode(Bytes(whole.begin(), whole.end() - 3)), nullptr);
@@ -211,14 +212,14 @@ TEST(BmpDecoder, ShortFilesRaiseTheShortRead)
 
 TEST(BmpDecoder, LoadedThroughTheAssetManager)
 {
-    TempDir dir;
+    TempDirectory dir;
     const RawImage image = MakeImage(4, 3, 3, 2);
-    const std::string path = dir.Write("tiles/wall.bmp", MakeBmp(image, 40, true));
+    const std::string path = WriteFile(dir, "tiles/wall.bmp", MakeBmp(image, 40, true));
     auto bitmap = AssetManager::LoadBitmap(path);
     EXPECT_EQ(bitmap->name, path);
     EXPECT_EQ(PixelsOf(*bitmap), ToRgba(image));
 
-    const std::string refused = dir.Write("tiles/rle.bmp",
+    const std::string refused = WriteFile(dir, "tiles/rle.bmp",
                                           []
                                           {
                                               Bytes f = Base();
@@ -227,5 +228,6 @@ TEST(BmpDecoder, LoadedThroughTheAssetManager)
                                           }());
     LogCapture log;
     EXPECT_EQ(AssetManager::LoadBitmap(refused), AssetManager::GetDefaultBitmap());
-    EXPECT_TRUE(log.Has("AssetManager", Debug::Level::Error, "Failed to load bitmap \"" + refused + "\""));
+    EXPECT_TRUE(
+        log.Contains("AssetManager", Debug::Level::Error, "Failed to load bitmap \"" + refused + "\""));
 }

@@ -1,13 +1,11 @@
 #include "Assets/ImageFiles.h"
 
-#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <png.h>
 #include <stdexcept>
-#include <unistd.h>
 #include <zlib.h>
 
 namespace TestSupport
@@ -276,24 +274,9 @@ Bytes ToBytes(const std::string& text)
     return Bytes(text.begin(), text.end());
 }
 
-TempDir::TempDir()
+std::string WriteFile(const TempDirectory& directory, const std::string& relative, const Bytes& bytes)
 {
-    static std::atomic<int> counter{0};
-    path = std::filesystem::temp_directory_path() /
-           ("qs_assets_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-}
-
-std::string TempDir::Write(const std::string& relative, const Bytes& bytes) const
-{
-    std::filesystem::path file = path / relative;
+    std::filesystem::path file = directory.Path() / relative;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

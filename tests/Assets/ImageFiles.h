@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/TempDirectory.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -47,19 +49,8 @@ bool DecodeWithLibpng(const Bytes& file, uint32_t& width, uint32_t& height, Byte
 std::FILE* OpenBytes(const Bytes& bytes);
 Bytes ToBytes(const std::string& text);
 
-// A fresh directory for one test, removed with the object.
-class TempDir
-{
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& Path() const { return path; }
-    // Writes the file (creating folders) and returns its path as text.
-    std::string Write(const std::string& relative, const Bytes& bytes) const;
-
-private:
-    std::filesystem::path path;
-};
+// Writes the file under the folder (creating folders) and returns its path as text.
+std::string WriteFile(const TempDirectory& directory, const std::string& relative, const Bytes& bytes);
 
 void PutU16LE(Bytes& out, uint16_t value);
 void PutU32LE(Bytes& out, uint32_t value);

@@ -1,9 +1,9 @@
 #include "Assets/PngDecoder.h"
 #include "Assets/AssetManager.h"
 #include "Assets/ImageFiles.h"
-#include "Assets/LogCapture.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSerializerBinary.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -258,14 +258,14 @@ TEST(PngDecoder, LogsWhatItRefusesOrIgnores)
         EXPECT_EQ(bitmap != nullptr, c.decodes);
         if (c.message.empty())
         {
-            EXPECT_TRUE(log.Entries().empty()) << log.Entries()[0].message;
+            EXPECT_TRUE(log.Lines().empty()) << log.Lines()[0].message;
         }
         else
         {
-            ASSERT_EQ(log.Entries().size(), 1u);
-            EXPECT_EQ(log.Entries()[0].category, "AssetManager");
-            EXPECT_EQ(log.Entries()[0].level, c.level);
-            EXPECT_EQ(log.Entries()[0].message.rfind(c.message, 0), 0u) << log.Entries()[0].message;
+            ASSERT_EQ(log.Lines().size(), 1u);
+            EXPECT_EQ(log.Lines()[0].category, "AssetManager");
+            EXPECT_EQ(log.Lines()[0].level, c.level);
+            EXPECT_EQ(log.Lines()[0].message.rfind(c.message, 0), 0u) << log.Lines()[0].message;
         }
         if (bitmap != nullptr)
         {
@@ -289,22 +289,22 @@ TEST(PngDecoder, FilesEndingEarlyRaiseTheShortRead)
     {
         LogCapture log;
         EXPECT_THROW(Decode(file), FileSystem::SerializerError);
-        EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
+        EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
     }
 }
 
 TEST(PngDecoder, LoaderTurnsRefusalIntoTheCheckerboard)
 {
-    TempDir dir;
-    const std::string path = dir.Write("deep.png", Assemble({{"IHDR", IhdrData(5, 4, 16, 2)}}));
+    TempDirectory dir;
+    const std::string path = WriteFile(dir, "deep.png", Assemble({{"IHDR", IhdrData(5, 4, 16, 2)}}));
     LogCapture log;
     auto bitmap = AssetManager::LoadBitmap(path);
     EXPECT_EQ(bitmap, AssetManager::GetDefaultBitmap());
-    ASSERT_EQ(log.Entries().size(), 3u);
-    EXPECT_EQ(log.Entries()[1].message, "PNG has unsupported bit depth: 16");
-    EXPECT_EQ(log.Entries()[2].message, "Failed to load bitmap \"" + path + "\"");
+    ASSERT_EQ(log.Lines().size(), 3u);
+    EXPECT_EQ(log.Lines()[1].message, "PNG has unsupported bit depth: 16");
+    EXPECT_EQ(log.Lines()[2].message, "Failed to load bitmap \"" + path + "\"");
 
-    const std::string good = dir.Write("good.png", SmallWith({}));
+    const std::string good = WriteFile(dir, "good.png", SmallWith({}));
     auto decoded = AssetManager::LoadBitmap(good);
     ASSERT_EQ(decoded->width, 5u);
     EXPECT_EQ(decoded->name, good);

@@ -1,7 +1,7 @@
 #include "FileSystem/FileSerializerBinary.h"
 #include "Assets/ImageFiles.h"
-#include "Assets/LogCapture.h"
 #include "Debug/Logger.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +63,16 @@ TEST(FileSerializerBinary, ReadStringStopsAtNulAndConsumesIt)
 
 TEST(FileSerializerBinary, ShortReadClosesTheFileAndRaisesFatally)
 {
-    LogCapture log;
     FileSerializerBinary reader(OpenBytes(StringBytes("abc")));
-    std::string text;
-    EXPECT_EQ(ErrorOf([&] { reader.ReadString(text); }), "Unexpected end of file");
-    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
-
-    log.Clear();
+    {
+        LogCapture log;
+        std::string text;
+        EXPECT_EQ(ErrorOf([&] { reader.ReadString(text); }), "Unexpected end of file");
+        EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal, "Unexpected end of file"));
+    }
+    LogCapture log;
     EXPECT_EQ(ErrorOf([&] { reader.Tell(); }), "FileSerializerBinary has bad file pointer");
-    EXPECT_TRUE(log.Has("Serializer", Debug::Level::Fatal, "FileSerializerBinary has bad file pointer"));
+    EXPECT_TRUE(log.Contains("Serializer", Debug::Level::Fatal, "FileSerializerBinary has bad file pointer"));
     EXPECT_EQ(ErrorOf([&] { reader.Seek(0, 0); }), "FileSerializerBinary has bad file pointer");
     EXPECT_EQ(ErrorOf([&] { reader.Skip(1); }), "FileSerializerBinary has bad file pointer");
     EXPECT_EQ(ErrorOf([&] { reader.Rewind(); }), "FileSerializerBinary has bad file pointer");
@@ -92,14 +93,14 @@ TEST(FileSerializerBinary, ShortReadClosesTheFileAndRaisesFatally)
 TEST(FileSerializerBinary, ReadErrorNamesTheSystemCause)
 {
     // A directory opens for reading here, and reading it fails with EISDIR rather than end of file.
-    TestSupport::TempDir dir;
+    TestSupport::TempDirectory dir;
     std::FILE* stream = std::fopen(dir.Path().c_str(), "rb");
     ASSERT_NE(stream, nullptr);
     LogCapture log;
     FileSerializerBinary reader(stream);
     EXPECT_EQ(ErrorOf([&] { reader.ReadU8(); }),
               std::string("An error occured while reading a file: ") + std::strerror(EISDIR));
-    EXPECT_TRUE(log.Has("FileSystem", Debug::Level::Fatal, std::strerror(EISDIR)));
+    EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal, std::strerror(EISDIR)));
 }
 
 TEST(FileSerializerBinary, IntegersSwapOnlyWhenAsked)
@@ -163,7 +164,7 @@ TEST(FileSerializerBinary, BadSeekOriginLogsAndSeeksFromTheStart)
     reader.Skip(8);
     LogCapture log;
     reader.Seek(5, 7);
-    EXPECT_TRUE(log.Has("Serializer", Debug::Level::Error, "Bad SeekOrigin passed to Seek: 7"));
+    EXPECT_TRUE(log.Contains("Serializer", Debug::Level::Error, "Bad SeekOrigin passed to Seek: 7"));
     EXPECT_EQ(reader.Tell(), 5);
     reader.Seek(-2, 2);
     EXPECT_EQ(reader.ReadU8(), 8);
