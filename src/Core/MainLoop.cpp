@@ -1,3 +1,4 @@
+#include "Assets/AssetManager.h"
 #include "Core/Game.h"
 #include "Core/Window.h"
 #include "Debug/Logger.h"
@@ -113,7 +114,13 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
     if (rootSpace.IsLoadPending())
     {
         Debug::ProfileScope scope("Load Level");
-        rootSpace.LoadPendingLevels(*this);
+        // Bitmaps the new level loads again are found in the cache and keep their textures; the others
+        // lose their last reference when the holds are released.
+        AssetManager::PurgeExpiredBitmaps();
+        {
+            std::vector<std::shared_ptr<Graphics::Bitmap>> held = AssetManager::HoldLiveBitmaps();
+            rootSpace.LoadPendingLevels(*this);
+        }
         graphics.ReleaseUnusedTextures();
         frameTime = kSixtieth;
     }
