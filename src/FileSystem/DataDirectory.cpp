@@ -3,10 +3,9 @@
 #include "Debug/Logger.h"
 
 #include <cerrno>
-#include <climits>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace FileSystem
 {
@@ -22,9 +21,12 @@ void EnterDataDirectory()
 
 std::string GetCurrentDirectory()
 {
-    std::vector<char> buffer(PATH_MAX + 1, '\0');
-    if (getcwd(buffer.data(), buffer.size()) == nullptr)
+    // The C library sizes the buffer itself, so a path of any length the system allows comes whole.
+    char* path = getcwd(nullptr, 0);
+    if (path == nullptr)
         return std::string();
-    return std::string(buffer.data());
+    std::string result(path);
+    std::free(path);
+    return result;
 }
 } // namespace FileSystem

@@ -39,7 +39,8 @@ std::vector<std::string> ListDirectory(const char* pattern, bool includeDirector
         return names;
 
     // Wildcards are matched on the last component only; the folder before it is opened as it stands.
-    std::string text(pattern);
+    // A pattern is a content path, so '\\' separates too.
+    std::string text = ContentPath(pattern);
     std::string folder = ".";
     std::string namePattern = text;
     size_t slash = text.find_last_of('/');
@@ -61,7 +62,8 @@ std::vector<std::string> ListDirectory(const char* pattern, bool includeDirector
     {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        if (!matchAll && fnmatch(namePattern.c_str(), entry->d_name, 0) != 0)
+        // Windows patterns have no escapes.
+        if (!matchAll && fnmatch(namePattern.c_str(), entry->d_name, FNM_NOESCAPE) != 0)
             continue;
         if (!includeDirectories && IsDirectory(folder, entry))
             continue;

@@ -5,6 +5,10 @@
 
 namespace FileSystem
 {
+// The full UTF-8 path of the save file under the user's data folder, creating its folders on first
+// use; null, with a Warning, when there is no such folder or it cannot be created. The text stays
+// valid for the rest of the run.
+const char* GetSavePath();
 // Makes "Data" the working directory; fatal when that fails.
 void EnterDataDirectory();
 // The working directory in UTF-8, or the empty string when it cannot be read.

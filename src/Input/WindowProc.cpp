@@ -1,7 +1,16 @@
 #include "Input/WindowProc.h"
 
+#include "FileSystem/FileSystem.h"
+#include "FileSystem/TextConversion.h"
 #include "Input/EventQueue.h"
+#include "Platform/DropFiles.h"
 #include "Platform/Messages.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace Input
 {
@@ -31,6 +40,57 @@ void SetMousePosition(InputEvent& event, Platform::LParam lParam)
 {
     event.a = SignedLowWord(static_cast<uint64_t>(lParam));
     event.b = SignedHighWord(static_cast<uint64_t>(lParam));
+}
+// The base of dropped files' relative paths: the working directory at the first drop of the process.
+const std::string& DropBaseDirectory()
+{
+    static std::once_flag once;
+    static std::string base;
+    std::call_once(once, [] { base = FileSystem::GetCurrentDirectory(); });
+    return base;
+}
+
+// The dropped file's path relative to the base with '/' separators; null when the path is not text.
+std::string* DroppedPath(Platform::DropHandle drop, uint32_t index)
+{
+    uint32_t length = Platform::DragQueryFile(drop, index, nullptr, 0);
+    if (length == 0)
+        return nullptr;
+    std::vector<wchar_t> wide(static_cast<size_t>(length) + 1, L'\0');
+    Platform::DragQueryFile(drop, index, wide.data(), length + 1);
+    std::string narrow;
+    if (!TryToNarrowString(wide.data(), narrow))
+        return nullptr;
+
+    // Lexical, as the shell's relative-path call is; a path with no relation to the base (another
+    // root, or no readable base) stays absolute.
+    std::filesystem::path relative = std::filesystem::path(narrow).lexically_normal().lexically_relative(
+        std::filesystem::path(DropBaseDirectory()).lexically_normal());
+    std::string text = relative.empty() ? narrow : relative.string();
+    if (text.size() >= 2 && text[0] == '.' && (text[1] == '/' || text[1] == '\\'))
+        text.erase(0, 2);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return new std::string(std::move(text));
+}
+
+// Pushes a FileDropped event for every file of the drop but the last, which is left in `event` for
+// the procedure's own push (with a null path when the drop names no file), and releases the drop.
+void MakeDropEvents(EventQueue& queue, Platform::DropHandle drop, InputEvent& event)
+{
+    uint32_t count = Platform::DragQueryFile(drop, Platform::kDragQueryCount, nullptr, 0);
+    Platform::Point point;
+    Platform::DragQueryPoint(drop, point);
+    event.type = FileDropped;
+    event.path = nullptr;
+    event.extra1 = point.x;
+    event.extra2 = point.y;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            queue.Push(event);
+        event.path = DroppedPath(drop, i);
+    }
+    Platform::DragFinish(drop);
 }
 } // namespace
 
@@ -149,6 +209,9 @@ Platform::LResult WindowProc(Platform::WindowHandle window, uint32_t message, Pl
     case Msg::MouseWheel:
         event.type = MouseWheel;
         event.flag = SignedHighWord(wParam) > 0;
+        break;
+    case Msg::DropFiles:
+        MakeDropEvents(*queue, DropFromWParam(wParam), event);
         break;
     default:
         return DefWindowProc(window, message, wParam, lParam);

@@ -48,6 +48,12 @@ constexpr int32_t Caption = 0x00C00000;
 constexpr int32_t ThickFrame = 0x00040000;
 } // namespace Style
 
+// Extended window style bits.
+namespace ExStyle
+{
+constexpr int32_t AcceptFiles = 0x00000010;
+} // namespace ExStyle
+
 // Indices for GetWindowLong and SetWindowLong.
 constexpr int kGwlExStyle = -20;
 constexpr int kGwlStyle = -16;

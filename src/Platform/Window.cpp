@@ -1,6 +1,8 @@
 #include "Platform/Window.h"
 
+#include "Platform/DropFiles.h"
 #include "Platform/Messages.h"
+#include "Platform/NativeWindow.h"
 #include "Platform/WindowEvents.h"
 
 #include <SDL.h>
@@ -15,20 +17,15 @@
 
 namespace Platform
 {
-struct NativeWindow
+NativeWindow::~NativeWindow()
 {
-    SDL_Window* sdl = nullptr;
-    uint32_t sdlId = 0;
-    std::thread::id thread;
-    int32_t style = 0;
-    int32_t exStyle = 0;
-    void* userData = nullptr;
-    WindowProcedure procedure = nullptr;
-
-    std::mutex mutex; // guards posted and tasks
-    std::deque<Message> posted;
-    std::deque<std::packaged_task<void()>> tasks;
-};
+    // Drops still waiting in the queue are released with the window.
+    for (const Message& message : posted)
+    {
+        if (message.message == Msg::DropFiles)
+            DragFinish(DropFromWParam(message.wParam));
+    }
+}
 
 namespace
 {
@@ -36,6 +33,7 @@ constexpr uint32_t kErrorClassAlreadyExists = 1410;
 constexpr uint32_t kErrorClassDoesNotExist = 1411;
 constexpr uint32_t kErrorInvalidWindowHandle = 1400;
 constexpr uint32_t kErrorVideoFailure = 1;
+constexpr uint32_t kOwnMinimizeMs = 2000;
 
 thread_local uint32_t lastError = 0;
 
@@ -135,6 +133,7 @@ void Translate(WindowHandle filter, const SDL_Event& event)
         break;
     case SDL_DROPBEGIN:
     case SDL_DROPFILE:
+    case SDL_DROPTEXT:
     case SDL_DROPCOMPLETE:
         window = FindWindow(event.drop.windowID);
         break;
@@ -145,6 +144,8 @@ void Translate(WindowHandle filter, const SDL_Event& event)
         window = filter;
     std::vector<Message> messages;
     TranslateWindowEvent(window, event, messages);
+    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
+        SDL_free(event.drop.file);
     for (const Message& message : messages)
         Post(window, message);
 }
@@ -194,9 +195,26 @@ void ApplyMinimumSize(WindowHandle window)
 
 LParam PackSize(int width, int height)
 {
-    return static_cast<LParam>((static_cast<uint32_t>(height) & 0xFFFF) << 16 | (static_cast<uint32_t>(width) & 0xFFFF));
+    return static_cast<LParam>((static_cast<uint32_t>(height) & 0xFFFF) << 16 |
+                               (static_cast<uint32_t>(width) & 0xFFFF));
 }
 } // namespace
+
+void MinimizeOnWindowThread(WindowHandle window)
+{
+    RunOnWindowThread(window,
+                      [window]
+                      {
+                          if ((SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0)
+                              return;
+                          // The minimised notice that follows is ours, not the user's minimise command. A
+                          // window manager that refuses sends none, so the note expires.
+                          window->ownMinimizeUntil = SDL_GetTicks() + kOwnMinimizeMs;
+                          if (window->ownMinimizeUntil == 0)
+                              window->ownMinimizeUntil = 1;
+                          SDL_MinimizeWindow(window->sdl);
+                      });
+}
 
 void RunOnWindowThread(WindowHandle window, const std::function<void()>& call)
 {
@@ -227,8 +245,8 @@ bool RegisterWindowClass(const WindowClass& windowClass)
     return true;
 }
 
-WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const std::wstring& caption, int32_t style,
-                          int x, int y, int width, int height)
+WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const std::wstring& caption,
+                          int32_t style, int x, int y, int width, int height)
 {
     WindowProcedure procedure = nullptr;
     {
@@ -348,12 +366,14 @@ bool GetWindowRect(WindowHandle window, Rect& rect)
 {
     if (!IsLive(window))
         return false;
-    RunOnWindowThread(window, [window, &rect] {
-        int x = 0, y = 0, w = 0, h = 0;
-        SDL_GetWindowPosition(window->sdl, &x, &y);
-        SDL_GetWindowSize(window->sdl, &w, &h);
-        rect = Rect{x, y, x + w, y + h};
-    });
+    RunOnWindowThread(window,
+                      [window, &rect]
+                      {
+                          int x = 0, y = 0, w = 0, h = 0;
+                          SDL_GetWindowPosition(window->sdl, &x, &y);
+                          SDL_GetWindowSize(window->sdl, &w, &h);
+                          rect = Rect{x, y, x + w, y + h};
+                      });
     return true;
 }
 
@@ -362,9 +382,8 @@ bool IsZoomed(WindowHandle window)
     if (!IsLive(window))
         return false;
     bool zoomed = false;
-    RunOnWindowThread(window, [window, &zoomed] {
-        zoomed = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) != 0;
-    });
+    RunOnWindowThread(window, [window, &zoomed]
+                      { zoomed = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MAXIMIZED) != 0; });
     return zoomed;
 }
 
@@ -373,12 +392,14 @@ Rect GetMonitorRect(WindowHandle window)
     Rect rect;
     if (!IsLive(window))
         return rect;
-    RunOnWindowThread(window, [window, &rect] {
-        int display = SDL_GetWindowDisplayIndex(window->sdl);
-        SDL_Rect bounds{0, 0, 0, 0};
-        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0)
-            rect = Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
-    });
+    RunOnWindowThread(window,
+                      [window, &rect]
+                      {
+                          int display = SDL_GetWindowDisplayIndex(window->sdl);
+                          SDL_Rect bounds{0, 0, 0, 0};
+                          if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0)
+                              rect = Rect{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+                      });
     return rect;
 }
 
@@ -386,12 +407,14 @@ bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, uint
 {
     if (!IsLive(window))
         return false;
-    RunOnWindowThread(window, [=] {
-        if ((flags & Pos::NoMove) == 0)
-            SDL_SetWindowPosition(window->sdl, x, y);
-        if ((flags & Pos::NoSize) == 0)
-            SDL_SetWindowSize(window->sdl, width, height);
-    });
+    RunOnWindowThread(window,
+                      [=]
+                      {
+                          if ((flags & Pos::NoMove) == 0)
+                              SDL_SetWindowPosition(window->sdl, x, y);
+                          if ((flags & Pos::NoSize) == 0)
+                              SDL_SetWindowSize(window->sdl, width, height);
+                      });
     return true;
 }
 
@@ -399,30 +422,32 @@ bool ShowWindow(WindowHandle window, int command)
 {
     if (!IsLive(window))
         return false;
-    RunOnWindowThread(window, [window, command] {
-        switch (command)
-        {
-        case Show::Hide:
-            SDL_HideWindow(window->sdl);
-            return;
-        case Show::Minimize:
-            SDL_MinimizeWindow(window->sdl);
-            return;
-        case Show::Maximize:
-            SDL_MaximizeWindow(window->sdl);
-            break;
-        case Show::Restore:
-            SDL_RestoreWindow(window->sdl);
-            break;
-        default:
-            SDL_ShowWindow(window->sdl);
-            break;
-        }
-        // A shown window gets a size message, as Windows sends one.
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window->sdl, &w, &h);
-        SendMessage(window, Msg::Size, 0, PackSize(w, h));
-    });
+    RunOnWindowThread(window,
+                      [window, command]
+                      {
+                          switch (command)
+                          {
+                          case Show::Hide:
+                              SDL_HideWindow(window->sdl);
+                              return;
+                          case Show::Minimize:
+                              MinimizeOnWindowThread(window);
+                              return;
+                          case Show::Maximize:
+                              SDL_MaximizeWindow(window->sdl);
+                              break;
+                          case Show::Restore:
+                              SDL_RestoreWindow(window->sdl);
+                              break;
+                          default:
+                              SDL_ShowWindow(window->sdl);
+                              break;
+                          }
+                          // A shown window gets a size message, as Windows sends one.
+                          int w = 0, h = 0;
+                          SDL_GL_GetDrawableSize(window->sdl, &w, &h);
+                          SendMessage(window, Msg::Size, 0, PackSize(w, h));
+                      });
     return true;
 }
 
@@ -448,7 +473,7 @@ bool CloseWindow(WindowHandle window)
 {
     if (!IsLive(window))
         return false;
-    RunOnWindowThread(window, [window] { SDL_MinimizeWindow(window->sdl); });
+    MinimizeOnWindowThread(window);
     return true;
 }
 
@@ -485,7 +510,7 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
         case SysCmd::Minimize:
             // Minimising sends the size message of an empty client area first.
             SendMessage(window, Msg::Size, 1, 0);
-            RunOnWindowThread(window, [window] { SDL_MinimizeWindow(window->sdl); });
+            MinimizeOnWindowThread(window);
             return 0;
         case SysCmd::Maximize:
             RunOnWindowThread(window, [window] { SDL_MaximizeWindow(window->sdl); });
@@ -499,6 +524,10 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
         default:
             return 0;
         }
+    case Msg::DropFiles:
+        // Nobody took the drop.
+        DragFinish(DropFromWParam(wParam));
+        return 0;
     case Msg::SysKeyDown:
         // Alt+F4 becomes the close command.
         if (wParam == 0x73 && (lParam & (1 << 29)) != 0)
@@ -539,14 +568,13 @@ bool PeekMessage(Message& message, WindowHandle window)
     return TakePosted(window, message);
 }
 
-void TranslateMessage(const Message&)
-{
-}
+void TranslateMessage(const Message&) {}
 
 LResult DispatchMessage(const Message& message)
 {
     // A quit message belongs to the thread, not to a window procedure.
-    if (message.message == Msg::Null || message.message == Msg::Quit || !IsLive(message.window) || message.window->procedure == nullptr)
+    if (message.message == Msg::Null || message.message == Msg::Quit || !IsLive(message.window) ||
+        message.window->procedure == nullptr)
         return 0;
     return message.window->procedure(message.window, message.message, message.wParam, message.lParam);
 }

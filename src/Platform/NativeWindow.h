@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Platform/Window.h"
+
+#include <deque>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SDL_Window;
+
+namespace Platform
+{
+// The layer's record of one window. Only the layer's own sources see it.
+struct NativeWindow
+{
+    ~NativeWindow();
+
+    SDL_Window* sdl = nullptr;
+    uint32_t sdlId = 0;
+    std::thread::id thread;
+    int32_t style = 0;
+    int32_t exStyle = 0;
+    void* userData = nullptr;
+    WindowProcedure procedure = nullptr;
+
+    std::mutex mutex; // guards posted and tasks
+    std::deque<Message> posted;
+    std::deque<std::packaged_task<void()>> tasks;
+
+    // Touched on the window's thread only, by the event translation.
+    Point lastMouse;                    // client pixels
+    bool collectingDrop = false;        // between SDL's drop-begin and drop-complete
+    std::vector<std::string> dropFiles; // UTF-8 paths of the drop being collected
+    uint32_t ownMinimizeUntil = 0;      // SDL ticks (ms) until which a minimise is our own request
+};
+
+// Minimises the window on its thread, noting that the minimise that follows is ours and not the
+// user's.
+void MinimizeOnWindowThread(WindowHandle window);
+} // namespace Platform
