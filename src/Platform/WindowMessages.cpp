@@ -256,7 +256,7 @@ void MakeMinimizedMessages(WindowHandle window, std::vector<Message>& out)
 {
     if (window->ownMinimizeUntil != 0)
     {
-        bool own = SDL_TICKS_PASSED(window->ownMinimizeUntil, SDL_GetTicks()) == SDL_FALSE;
+        bool own = !SDL_TICKS_PASSED(SDL_GetTicks(), window->ownMinimizeUntil);
         window->ownMinimizeUntil = 0;
         if (own)
             return;
