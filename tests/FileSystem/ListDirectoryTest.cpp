@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "FileSystem/FileSystem.h"
+#include "Support/TempDirectory.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -52,3 +54,75 @@ TEST(ListDirectory, NeverListsDotEntries)
         EXPECT_NE(name, "..");
     }
 }
+
+namespace
+{
+using TestSupport::ScopedWorkingDirectory;
+using TestSupport::TempDirectory;
+
+// A folder with two files, a subfolder and a file in the subfolder.
+struct Listing : ::testing::Test
+{
+    Listing()
+    {
+        temp.Write("Levels/Arena.lvl", "");
+        temp.Write("Levels/notes", "");
+        temp.Write("Levels/Sub/Inner.lvl", "");
+    }
+    TempDirectory temp;
+};
+
+struct PatternCase
+{
+    const char* pattern;
+    bool directories;
+    std::vector<std::string> names;
+};
+
+TEST_F(Listing, PatternsRelativeToTheWorkingDirectory)
+{
+    ScopedWorkingDirectory cwd(temp.Path());
+    const PatternCase cases[] = {
+        {"Levels/*", false, {"Arena.lvl", "notes"}},
+        {"Levels/*", true, {"Arena.lvl", "Sub", "notes"}},
+        {"Levels/*.*", true, {"Arena.lvl", "Sub", "notes"}}, // every name, as on Windows
+        {"Levels/*.lvl", false, {"Arena.lvl"}},
+        {"Levels\\*.lvl", false, {"Arena.lvl"}}, // content written on Windows
+        {"Levels/A?ena.*", false, {"Arena.lvl"}},
+        {"Levels/[A]rena.lvl", false, {"Arena.lvl"}},
+        {"Levels/Sub/*", false, {"Inner.lvl"}},
+        {"Levels", true, {"Levels"}},
+        {"Levels", false, {}},
+        {"Levels/", true, {}},
+        {"Levels/*.png", true, {}},
+        {"Missing/*", true, {}},
+        {"Levels/Arena.lvl/*", true, {}},
+    };
+    for (const PatternCase& c : cases)
+        EXPECT_EQ(Sorted(FileSystem::ListDirectory(c.pattern, c.directories)), c.names) << c.pattern;
+    EXPECT_TRUE(FileSystem::ListDirectory(nullptr, true).empty());
+}
+
+TEST_F(Listing, AbsolutePatternsGiveBareNames)
+{
+    std::string pattern = (temp.Path() / "Levels" / "*").string();
+    EXPECT_EQ(Sorted(FileSystem::ListDirectory(pattern.c_str(), true)),
+              (std::vector<std::string>{"Arena.lvl", "Sub", "notes"}));
+    std::vector<std::string> root = FileSystem::ListDirectory("/*", true);
+    EXPECT_NE(std::find(root.begin(), root.end(), "tmp"), root.end());
+    for (const std::string& name : root)
+    {
+        EXPECT_NE(name, ".");
+        EXPECT_NE(name, "..");
+    }
+}
+
+TEST_F(Listing, LinkedFolderCountsAsAFolder)
+{
+    std::filesystem::create_directory_symlink(temp.Path() / "Levels" / "Sub",
+                                              temp.Path() / "Levels" / "Link");
+    std::string pattern = (temp.Path() / "Levels" / "*").string();
+    EXPECT_EQ(Sorted(FileSystem::ListDirectory(pattern.c_str(), false)),
+              (std::vector<std::string>{"Arena.lvl", "notes"}));
+}
+} // namespace
