@@ -1,0 +1,207 @@
+#include "Core/Window.h"
+#include "Input/InputSystem.h"
+#include "Platform/Messages.h"
+#include "Support/Subprocess.h"
+#include "Support/TempDirectory.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+// Real window behaviour under a real X server: XvfbInput runs this test program again under
+// xvfb-run, where the XvfbInner tests drive windows with xdotool.
+namespace
+{
+using TestSupport::ProcessResult;
+using TestSupport::RunProcess;
+
+const char* const kXvfbRun = "/usr/bin/xvfb-run";
+const char* const kXdotool = "/usr/bin/xdotool";
+
+bool Inner()
+{
+    return std::getenv("QS_XVFB_INNER") != nullptr;
+}
+
+std::string Xdotool(const std::vector<std::string>& args, int timeoutMs = 15000)
+{
+    std::vector<std::string> command = {kXdotool};
+    command.insert(command.end(), args.begin(), args.end());
+    ProcessResult result = RunProcess(command, ".", {}, 0, 15, timeoutMs);
+    EXPECT_EQ(result.exitCode, 0) << args[0] << ": " << result.errors;
+    return result.output;
+}
+
+// The X id of the first visible window of the program, waiting for it to appear. (Under the C.UTF-8
+// locale Xlib types the caption in a way this xdotool does not match, so windows are found by class.)
+std::string FindWindow(const std::string& className)
+{
+    std::istringstream ids(Xdotool({"search", "--sync", "--onlyvisible", "--classname", className}));
+    std::string id;
+    ids >> id;
+    return id;
+}
+
+std::string Describe(const Input::InputEvent& event)
+{
+    std::ostringstream text;
+    text << Input::EventNames[event.type];
+    switch (event.type)
+    {
+    case Input::KeyDown:
+    case Input::KeyUp:
+    case Input::Char:
+        text << " " << std::hex << event.key;
+        break;
+    case Input::MouseMove:
+        text << " " << event.a << "," << event.b;
+        break;
+    case Input::MouseDown:
+    case Input::MouseUp:
+        text << " " << event.extra1 << " " << event.a << "," << event.b;
+        break;
+    case Input::MouseWheel:
+    case Input::Activate:
+        text << " " << (event.flag ? "true" : "false");
+        break;
+    default:
+        break;
+    }
+    return text.str();
+}
+
+// Pumps the window for a while and describes the events it made.
+std::vector<std::string> PumpFor(Input::InputSystem& input, int milliseconds)
+{
+    std::vector<std::string> events;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        input.PumpMessages(true);
+        Input::InputEvent event;
+        while (input.inbound.TryPop(event))
+            events.push_back(Describe(event));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return events;
+}
+
+int Count(const std::vector<std::string>& events, const std::string& text)
+{
+    int count = 0;
+    for (const std::string& event : events)
+        count += event == text ? 1 : 0;
+    return count;
+}
+
+std::string Join(const std::vector<std::string>& events)
+{
+    std::string text;
+    for (const std::string& event : events)
+        text += event + "\n";
+    return text;
+}
+
+// Whether `expected` appears in `events` in this order, other events in between.
+bool InOrder(const std::vector<std::string>& events, const std::vector<std::string>& expected)
+{
+    size_t next = 0;
+    for (const std::string& event : events)
+    {
+        if (next < expected.size() && event == expected[next])
+            ++next;
+    }
+    return next == expected.size();
+}
+} // namespace
+
+TEST(XvfbInput, UnderARealDisplay)
+{
+    if (Inner())
+        GTEST_SKIP() << "already under the display";
+    if (access(kXvfbRun, X_OK) != 0 || access(kXdotool, X_OK) != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool missing";
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ProcessResult result = RunProcess(
+        {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=XvfbInner.*"},
+        std::filesystem::current_path().string(), {"QS_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
+}
+
+TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)
+{
+    if (!Inner())
+        GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
+    std::setlocale(LC_ALL, "C.UTF-8");
+    Window window = Window::Create(800, 600, false);
+    Input::InputSystem input;
+    ASSERT_TRUE(input.Initialize(&window));
+    window.style |= Platform::Style::Visible;
+    Platform::ShowWindow(window.handle, Platform::Show::Show);
+    std::string id = FindWindow("engine_tests");
+    ASSERT_FALSE(id.empty());
+    Xdotool({"windowfocus", "--sync", id});
+    Xdotool({"mousemove", "--window", id, "100", "50"});
+    std::vector<std::string> settled = PumpFor(input, 300);
+    EXPECT_GE(Count(settled, "Activate true"), 1) << Join(settled);
+
+    Xdotool({"key", "--delay", "30", "a", "Shift_R", "Control_R", "F10"});
+    Xdotool({"keydown", "b", "sleep", "1", "keyup", "b"});
+    Xdotool({"mousemove", "--window", id, "10", "20", "click", "1", "click", "3", "click", "2", "click", "4",
+             "click", "5"});
+    Xdotool({"key", "--delay", "30", "alt+F4"});
+    std::vector<std::string> events = PumpFor(input, 1000);
+
+    // Under Xvfb, xdotool presses the left modifier with the right one; the right one arrives as such.
+    EXPECT_TRUE(
+        InOrder(events, {"KeyDown 41",        "Char 61",          "KeyUp 41",          "KeyDown a1",
+                         "KeyUp a1",          "KeyDown a3",       "KeyUp a3",          "KeyDown 42",
+                         "KeyUp 42",          "MouseMove 10,20",  "MouseDown 1 10,20", "MouseUp 1 10,20",
+                         "MouseDown 2 10,20", "MouseUp 2 10,20",  "MouseDown 3 10,20", "MouseUp 3 10,20",
+                         "MouseWheel true",   "MouseWheel false", "KeyDown a4",        "Close",
+                         "KeyDown 73"}))
+        << Join(events);
+    EXPECT_EQ(Count(events, "KeyDown 42"), 1) << "a held key repeats nothing\n" << Join(events);
+    EXPECT_EQ(Count(events, "KeyDown 79") + Count(events, "KeyUp 79"), 0) << "F10 alone";
+    EXPECT_EQ(Count(events, "Close"), 1);
+    EXPECT_EQ(Count(events, "KeyUp 73"), 1) << "keys released after Alt+F4 arrive too";
+    EXPECT_EQ(Count(events, "KeyUp a4"), 1);
+    EXPECT_NE(Platform::GetSdlWindow(window.handle), nullptr) << "Alt+F4 leaves the window";
+    input.Shutdown();
+}
+
+TEST(XvfbInner, ClosingTheGameWithoutAHandlerEndsIt)
+{
+    if (!Inner())
+        GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
+    TestSupport::TempDirectory folder;
+    folder.Write("Data/Levels/Start.lvl", "return {}\n");
+    ProcessResult game;
+    std::thread runner(
+        [&] {
+            game = RunProcess({QS_GAME_EXECUTABLE, "--fullscreen", "n"}, folder.Path().string(), {}, 0, 15,
+                              60000);
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string id = FindWindow("quellstorm");
+    EXPECT_FALSE(id.empty());
+    if (!id.empty())
+    {
+        Xdotool({"windowfocus", "--sync", id});
+        Xdotool({"key", "alt+F4"});
+    }
+    runner.join();
+    EXPECT_EQ(game.exitCode, 0) << game.output << game.errors;
+    EXPECT_NE(game.output.find("[Game] [Debug]: Starting Game..."), std::string::npos) << game.output;
+    EXPECT_EQ(game.errors, "");
+}
