@@ -31,10 +31,6 @@ bool InputSystem::Initialize(Window* window)
     return true;
 }
 
-void InputSystem::Update(Core::Game&, Space&, double, double, double)
-{
-}
-
 void InputSystem::Shutdown()
 {
     Platform::WindowHandle handle = pumpWindow.load();
@@ -60,7 +56,8 @@ uint64_t InputSystem::PumpMessages(bool peek)
         Platform::WindowHandle handle = pumpWindow.load();
         if (handle == nullptr)
             break;
-        int taken = peek ? (Platform::PeekMessage(message, handle) ? 1 : 0) : Platform::GetMessage(message, handle);
+        int taken =
+            peek ? (Platform::PeekMessage(message, handle) ? 1 : 0) : Platform::GetMessage(message, handle);
         if (taken <= 0)
             break;
         ++count;
