@@ -1,10 +1,16 @@
+#include "Components/ScriptComponent.h"
+#include "Core/Game.h"
 #include "Core/Window.h"
 #include "Input/InputSystem.h"
+#include "Objects/GameObject.h"
+#include "Objects/Space.h"
 #include "Platform/Messages.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
+
+#include "lua.h"
 
 #include <chrono>
 #include <clocale>
@@ -178,6 +184,60 @@ TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)
     EXPECT_EQ(Count(events, "KeyUp a4"), 1);
     EXPECT_NE(Platform::GetSdlWindow(window.handle), nullptr) << "Alt+F4 leaves the window";
     input.Shutdown();
+    // Out of the way of the next test's window search (windows outlive their objects).
+    Platform::ShowWindow(window.handle, Platform::Show::Hide);
+}
+
+TEST(XvfbInner, TypedKeyRunsTheConnectedScriptHandler)
+{
+    if (!Inner())
+        GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
+    TestSupport::TempDirectory folder;
+    folder.Write("Data/Levels/Start.lvl", "return {}\n");
+    TestSupport::ScopedWorkingDirectory cwd(folder.Path());
+    Window window = Window::Create(800, 600, false);
+    Core::GameSettings settings;
+    settings.multithreaded = false;
+    settings.fullscreen = false;
+    settings.vsync = false;
+    Core::Game game(&window, settings);
+
+    // Once the Lua state is up (the first update of the first frame), an object runs the script.
+    bool scriptAdded = false;
+    std::string keysSeen;
+    game.updateObserver = [&](Core::System&, Space& space, double, double)
+    {
+        lua_State* L = game.lua.GetState();
+        if (!scriptAdded && &space == &game.rootSpace)
+        {
+            GameObjectHandle object = space.GetObjectFactory().Create();
+            object.Get().AddComponent(Components::Script);
+            auto* script = space.GetStore<Components::ScriptComponent>().Get(
+                object.Get().GetComponent(Components::Script));
+            std::string path = std::string(QS_SOURCE_DIR) + "/tests/Fixtures/Input/Scripts/KeyFlag.lua";
+            EXPECT_TRUE(script->SetScriptFile(L, path.c_str()));
+            scriptAdded = true;
+        }
+        if (lua_getglobal(L, "KeysSeen") == LUA_TSTRING)
+            keysSeen = lua_tostring(L, -1);
+        lua_pop(L, 1);
+    };
+
+    std::thread user(
+        [&]
+        {
+            std::string id = FindWindow("engine_tests");
+            Xdotool({"windowfocus", "--sync", id});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Xdotool({"key", "--delay", "50", "q", "w"});
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // No Close handler: closing the window ends the game.
+            Xdotool({"key", "alt+F4"});
+        });
+    EXPECT_EQ(game.Run(), 0);
+    user.join();
+    // The keys' low bytes: Q, W, then Alt (0xA4) and F4 (0x73, "s") of the closing Alt+F4.
+    EXPECT_EQ(keysSeen, "QW\xA4s");
 }
 
 TEST(XvfbInner, ClosingTheGameWithoutAHandlerEndsIt)
