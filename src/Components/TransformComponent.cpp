@@ -5,25 +5,123 @@
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 
-#include <cassert>
+#include <cmath>
 
 namespace Components
 {
-void TransformComponent::ClearParent([[maybe_unused]] bool keepLocal)
+namespace
 {
-    // Baking the world placement into the local values (keepLocal false) comes with the geometry.
-    assert(keepLocal);
+// R(a)(x, y), in single precision.
+void Rotate(float radians, float& x, float& y)
+{
+    float c = std::cos(radians);
+    float s = std::sin(radians);
+    float rx = x * c - y * s;
+    float ry = x * s + y * c;
+    x = rx;
+    y = ry;
+}
+} // namespace
+
+TransformComponent& TransformComponent::GetParent() const
+{
+    if (owner.space == nullptr)
+        Debug::FatalError("Transform", "Transform has no space");
+    TransformComponent* found = owner.space->GetStore<TransformComponent>().Get(parent);
+    if (found == nullptr)
+        Debug::FatalError("Transform", "Transform component has no parent");
+    return *found;
+}
+
+TransformComponent* TransformComponent::FindParent() const
+{
+    if (parent.IsNull() || owner.space == nullptr)
+        return nullptr;
+    return owner.space->GetStore<TransformComponent>().Get(parent);
+}
+
+void TransformComponent::WorldPlacement(float& x, float& y, float& radians) const
+{
+    const TransformComponent* up = FindParent();
+    if (up == nullptr)
+    {
+        x = position[0];
+        y = position[1];
+        radians = rotation;
+        return;
+    }
+    float px = 0.0f, py = 0.0f, pr = 0.0f;
+    up->WorldPlacement(px, py, pr);
+    float lx = position[0], ly = position[1];
+    Rotate(pr, lx, ly);
+    x = px + lx;
+    y = py + ly;
+    radians = rotation + pr;
+}
+
+void TransformComponent::GetWorldPosition(float& x, float& y) const
+{
+    float radians = 0.0f;
+    WorldPlacement(x, y, radians);
+}
+
+float TransformComponent::GetWorldRotation() const
+{
+    const TransformComponent* up = FindParent();
+    return up == nullptr ? rotation : rotation + up->GetWorldRotation();
+}
+
+void TransformComponent::SetWorldPosition(float x, float y)
+{
+    const TransformComponent* up = FindParent();
+    if (up == nullptr)
+    {
+        position[0] = x;
+        position[1] = y;
+        return;
+    }
+    float px = 0.0f, py = 0.0f, pr = 0.0f;
+    up->WorldPlacement(px, py, pr);
+    float lx = x - px, ly = y - py;
+    Rotate(-pr, lx, ly);
+    position[0] = lx;
+    position[1] = ly;
+}
+
+void TransformComponent::SetWorldRotation(float radians)
+{
+    const TransformComponent* up = FindParent();
+    rotation = up == nullptr ? radians : radians - up->GetWorldRotation();
+}
+
+void TransformComponent::ClearParent(bool keepLocal)
+{
     if (!parent.IsNull())
     {
         Space* space = owner.space;
         if (space == nullptr)
             Debug::FatalError("Component", "Transform component has no space");
         ComponentFactory<TransformComponent>& store = space->GetStore<TransformComponent>();
+        TransformComponent* parentTransform = store.Get(parent);
+        if (parentTransform == nullptr)
+        {
+            // The parent was swept: its child list is gone, and with it the sibling links.
+            parent = Handle();
+            nextSibling = Handle();
+            return;
+        }
+        if (!keepLocal)
+        {
+            float x = 0.0f, y = 0.0f, radians = 0.0f;
+            WorldPlacement(x, y, radians);
+            position[0] = x;
+            position[1] = y;
+            rotation = radians;
+        }
         Handle own = owner.Get().GetTransform();
         // The link being examined: first the parent's head, later some child's next-sibling link.
-        TransformComponent* parentTransform = store.Get(parent);
-        Handle* link = parentTransform != nullptr ? &parentTransform->firstChild : nullptr;
-        while (link != nullptr && !link->IsNull())
+        Handle* link = &parentTransform->firstChild;
+        while (!link->IsNull())
         {
             if (*link == own)
             {
@@ -40,5 +138,47 @@ void TransformComponent::ClearParent([[maybe_unused]] bool keepLocal)
     }
     if (!nextSibling.IsNull())
         Debug::LogError("Transform", "Transform still has siblings after clearing parent");
+}
+
+void TransformComponent::SetParent(Handle newParent, bool keepLocal)
+{
+    ClearParent(keepLocal);
+    if (newParent.IsNull())
+        return;
+    parent = newParent;
+    if (IsDescendant(newParent))
+        Debug::FatalError("Transform", "Tried to set a transform component's parent to a descendant");
+    if (!keepLocal)
+    {
+        SetWorldRotation(rotation);
+        SetWorldPosition(position[0], position[1]);
+    }
+    // IsDescendant resolved the new parent.
+    TransformComponent& up = *owner.space->GetStore<TransformComponent>().Get(newParent);
+    nextSibling = up.firstChild;
+    up.firstChild = owner.Get().GetTransform();
+}
+
+bool TransformComponent::IsDescendant(Handle h) const
+{
+    Handle own = owner.Get().GetTransform();
+    const ComponentFactory<TransformComponent>& store = owner.space->GetStore<TransformComponent>();
+    bool first = true;
+    while (!h.IsNull())
+    {
+        if (h == own)
+            return true;
+        const TransformComponent* link = store.Get(h);
+        if (link == nullptr)
+        {
+            // Above the handle asked about, a parent that no longer resolves ends the chain.
+            if (!first)
+                return false;
+            Debug::FatalError("Transform", "Transform has a NULL parent object");
+        }
+        first = false;
+        h = link->parent;
+    }
+    return false;
 }
 } // namespace Components
