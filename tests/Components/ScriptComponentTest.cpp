@@ -38,6 +38,15 @@ public:
 };
 
 const std::string kFolder = std::string(QS_SOURCE_DIR) + "/tests/Fixtures/Lua/Scripts";
+
+// A file's name as Lua puts it in front of a message: long paths keep their end behind "...".
+std::string ChunkId(const std::string& path)
+{
+    const size_t room = LUA_IDSIZE - 1;
+    if (path.size() <= room)
+        return path;
+    return "..." + path.substr(path.size() - (room - 3));
+}
 } // namespace
 
 TEST_F(ScriptComponents, GlobalsOfAScriptStayInItsEnvironment)
@@ -277,8 +286,10 @@ TEST_F(ScriptComponents, DoFileRunsInTheEnvironment)
     Records records = TakeRecords();
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0], "helper: first 2 set by helper nil");
-    EXPECT_EQ(
-        records[1].rfind("broken: false " + kFolder + "/Sub/Broken.lua:1: unexpected symbol near '='", 0), 0u)
+    EXPECT_EQ(records[1].rfind("broken: false " + ChunkId(kFolder + "/Sub/Broken.lua") +
+                                   ":1: unexpected symbol near '='",
+                               0),
+              0u)
         << records[1];
     EXPECT_EQ(records[2].rfind("missing: false cannot open " + kFolder + "/Sub/Missing.lua", 0), 0u)
         << records[2];
