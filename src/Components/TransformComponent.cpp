@@ -118,20 +118,20 @@ void TransformComponent::ClearParent(bool keepLocal)
             position[1] = y;
             rotation = radians;
         }
-        Handle own = owner.Get().GetTransform();
-        // The link being examined: first the parent's head, later some child's next-sibling link.
+        // The link being examined: first the parent's head, later some child's next-sibling link. The
+        // records are compared, not the owner's Transform handle, which a removed Transform no longer is.
         Handle* link = &parentTransform->firstChild;
         while (!link->IsNull())
         {
-            if (*link == own)
+            TransformComponent* sibling = store.Get(*link);
+            if (sibling == nullptr)
+                Debug::FatalError("Transform", "Transform has NULL sibling");
+            if (sibling == this)
             {
                 *link = nextSibling;
                 nextSibling = Handle();
                 break;
             }
-            TransformComponent* sibling = store.Get(*link);
-            if (sibling == nullptr)
-                Debug::FatalError("Transform", "Transform has NULL sibling");
             link = &sibling->nextSibling;
         }
         parent = Handle();
@@ -143,7 +143,8 @@ void TransformComponent::ClearParent(bool keepLocal)
 void TransformComponent::SetParent(Handle newParent, bool keepLocal)
 {
     ClearParent(keepLocal);
-    if (newParent.IsNull())
+    // A removed Transform is deleted at the sweep: linked in, it would leave a dangling child link.
+    if (newParent.IsNull() || destroyed)
         return;
     parent = newParent;
     if (IsDescendant(newParent))
@@ -153,7 +154,7 @@ void TransformComponent::SetParent(Handle newParent, bool keepLocal)
         SetWorldRotation(rotation);
         SetWorldPosition(position[0], position[1]);
     }
-    // IsDescendant resolved the new parent.
+    // IsDescendant resolved the new parent; a Transform that is not removed is its owner's.
     TransformComponent& up = *owner.space->GetStore<TransformComponent>().Get(newParent);
     nextSibling = up.firstChild;
     up.firstChild = owner.Get().GetTransform();
@@ -161,13 +162,10 @@ void TransformComponent::SetParent(Handle newParent, bool keepLocal)
 
 bool TransformComponent::IsDescendant(Handle h) const
 {
-    Handle own = owner.Get().GetTransform();
     const ComponentFactory<TransformComponent>& store = owner.space->GetStore<TransformComponent>();
     bool first = true;
     while (!h.IsNull())
     {
-        if (h == own)
-            return true;
         const TransformComponent* link = store.Get(h);
         if (link == nullptr)
         {
@@ -176,6 +174,8 @@ bool TransformComponent::IsDescendant(Handle h) const
                 return false;
             Debug::FatalError("Transform", "Transform has a NULL parent object");
         }
+        if (link == this)
+            return true;
         first = false;
         h = link->parent;
     }

@@ -5,9 +5,7 @@
 
 namespace Core
 {
-Game::Game(Window* window, const GameSettings& settings) : settings(settings), window(window)
-{
-}
+Game::Game(Window* window, const GameSettings& settings) : settings(settings), window(window) {}
 
 Game::~Game()
 {
@@ -95,9 +93,5 @@ void Game::RestartLevel()
     }
     rootSpace.levelPath = settings.level;
     rootSpace.loadRequested = true;
-}
-
-void Game::Lua_Push()
-{
 }
 } // namespace Core

@@ -40,6 +40,8 @@ public:
     // Destroys every child space at once and reloads the configured level into the root.
     void RestartLevel();
     const char* GetLevelPath() const { return settings.level.c_str(); }
+    // Registers the "Space", "Transform" and "GameObject" script types in the Lua state.
+    void RegisterScriptTypes();
     // Builds the "Game" script table and its globals.
     void Lua_Push();
 

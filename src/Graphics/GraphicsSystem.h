@@ -16,6 +16,8 @@ public:
     bool Initialize(Window* window) override;
     void Update(Core::Game& game, Space& space, double dt, double time, double now) override;
     void RegisterLua(Lua::LuaSystem& lua) override;
+    // Pushes the "Graphics" script table (its functions come with the drawing work).
+    void PushLuaTable(Lua::LuaSystem& lua);
     void OnObjectsDestroyed(Core::Game&, Space&) override {}
     void Shutdown() override;
 

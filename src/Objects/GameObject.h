@@ -44,6 +44,12 @@ public:
 
     // Pushes the object's script userdata, made on the first push and kept under luaReference.
     void PushLua(lua_State* L);
+    // The "GameObject" script type.
+    static void RegisterLua(lua_State* L);
+    // The valid object handle of the "GameObject" userdata at `index`, or a Lua argument error.
+    static GameObjectHandle CheckLua(lua_State* L, int index);
+    // The component type that argument 2 names (a string or number), or None.
+    static Components::ComponentType ComponentTypeFromLua(lua_State* L);
 
     Handle components[Components::kComponentTypeCount];
     std::string name;

@@ -4,9 +4,6 @@
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 
-#include "lauxlib.h"
-#include "lua.h"
-
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -106,25 +103,6 @@ void Space::DestroyNow(Core::Game& game)
         return;
     }
     Debug::LogMessage("Space", Debug::Level::Debug, "Deleting top space");
-}
-
-void Space::ReleaseLuaUserdata(Core::Game& game)
-{
-    // Before the Lua system has started, or after it closed, no script can hold this space.
-    lua_State* state = game.lua.GetState();
-    if (state == nullptr)
-        return;
-    lua_checkstack(state, 2);
-    lua_pushlightuserdata(state, this);
-    if (lua_rawget(state, LUA_REGISTRYINDEX) == LUA_TUSERDATA)
-    {
-        // The userdata begins with the space's address.
-        *static_cast<Space**>(lua_touserdata(state, -1)) = nullptr;
-    }
-    lua_pop(state, 1);
-    lua_pushlightuserdata(state, this);
-    lua_pushnil(state);
-    lua_rawset(state, LUA_REGISTRYINDEX);
 }
 
 void Space::RequestReloadRecursive()

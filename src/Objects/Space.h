@@ -46,6 +46,8 @@ public:
     // Pushes the space's script userdata, made on the first push and kept in the registry under the
     // space's address.
     void PushLua(lua_State* L);
+    // The "Space" script type.
+    static void RegisterLua(lua_State* L);
     // The store of a type from 0 to 8; any other type is fatal.
     Components::IComponentFactory& GetComponentFactory(int32_t type);
     // The store of a component record type.

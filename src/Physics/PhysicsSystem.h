@@ -12,6 +12,9 @@ public:
     bool Initialize(Window* window) override;
     void Update(Core::Game& game, Space& space, double dt, double time, double now) override;
     void RegisterLua(Lua::LuaSystem& lua) override;
+    // Pushes the "Physics" script table, whose queries run on the root space (its functions come with
+    // the collision work).
+    void PushLuaTable(Lua::LuaSystem& lua, Space& rootSpace);
     void OnObjectsDestroyed(Core::Game& game, Space& space) override;
     void Shutdown() override {}
 

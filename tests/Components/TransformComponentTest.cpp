@@ -275,3 +275,17 @@ TEST_F(Transforms, OrphanedChildrenBehaveAsTransformsAtTheTop)
     Sweep(root());
     EXPECT_EQ(Complaints(log), 0u);
 }
+
+TEST_F(Transforms, RemovedTransformIsNeverLinkedIn)
+{
+    Handle parent = Make(root());
+    Handle living = Make(root());
+    T(living).SetParent(parent, true);
+    Handle removed = Make(root());
+    T(removed).owner.Get().RemoveComponent(Components::Transform);
+    T(removed).SetParent(parent, true);
+    EXPECT_TRUE(T(removed).parent.IsNull());
+    EXPECT_EQ(Children(parent), std::vector<Handle>{living});
+    Sweep(root());
+    EXPECT_EQ(Children(parent), std::vector<Handle>{living});
+}

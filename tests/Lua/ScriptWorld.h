@@ -34,14 +34,11 @@ public:
     {
         game.lua.Initialize(nullptr);
         L = game.lua.state;
-        // The metatables the main loop registers before the systems do (methods are other work's).
-        for (const char* name : {"Space", "Transform", "GameObject"})
-        {
-            luaL_newmetatable(L, name);
-            lua_pop(L, 1);
-        }
+        // As the main loop does: the object model's script types, the systems', then the "Game" table.
+        game.RegisterScriptTypes();
         game.systems.push_back(&game.lua);
         game.lua.RegisterLua(game.lua);
+        game.Lua_Push();
 
         lua_newtable(L);
         lua_setglobal(L, "Results");
