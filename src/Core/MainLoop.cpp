@@ -160,9 +160,7 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
         double sum = std::accumulate(history.begin(), history.end(), 0.0);
         char text[64];
         std::snprintf(text, sizeof text, "FPS: %.3f", static_cast<double>(history.size()) / sum);
-        float x = 0.0f, y = 0.0f;
-        graphics.ScreenToWorld(0.0f, 0.0f, x, y);
-        graphics.DebugDrawText(text, x, y, 0.0f, 0.0f, 0.0f, 1.0f);
+        graphics.DebugDrawText(graphics.ScreenToWorld({0.0f, 0.0f}), text, {0.0f, 0.0f, 0.0f, 1.0f});
     }
 
     ForEachChild(rootSpace, [this](Space& child) { child.DeleteDestroyedObjectsRecursive(*this); });

@@ -1,57 +1,199 @@
 #include "Graphics/GraphicsSystem.h"
 
+#include "Core/Window.h"
+#include "Debug/Logger.h"
+#include "Graphics/GLError.h"
+#include "Graphics/GLFunctions.h"
+
+#include <cstdio>
+#include <string>
+
 namespace Graphics
 {
-bool GraphicsSystem::Initialize(Window* gameWindow)
+namespace
 {
-    window = gameWindow;
-    return window != nullptr;
+// The unit quad: origin at its top-left corner, one unit to the right and one unit down.
+constexpr float kQuadVertices[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f, -1.0f};
+constexpr uint32_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
+
+// The whole file as text; empty when it cannot be opened. '\\' counts as '/'.
+std::string ReadShaderFile(const char* path)
+{
+    std::string name(path);
+    for (char& c : name)
+    {
+        if (c == '\\')
+            c = '/';
+    }
+    std::string text;
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    if (file == nullptr)
+    {
+        Debug::LogError("FileSystem", ("Failed to load shader file \"" + std::string(path) + "\"").c_str());
+        return text;
+    }
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, count);
+    std::fclose(file);
+    return text;
+}
+} // namespace
+
+bool GraphicsSystem::InitContext(Window* window)
+{
+    if (window == nullptr)
+    {
+        Debug::LogError("Graphics", "Failed to Initialize: No Window passed");
+        return false;
+    }
+    deviceContext = window->handle;
+    renderContext = CreateRenderContext(deviceContext);
+    if (!Platform::MakeGLContextCurrent(deviceContext, renderContext))
+        Debug::FatalError("Graphics", "Failed to Initialize");
+    return true;
 }
 
-void GraphicsSystem::Update(Core::Game&, Space&, double, double, double)
+Platform::GLContext GraphicsSystem::CreateRenderContext(Platform::WindowHandle dc)
 {
+    if (dc == nullptr)
+        Debug::FatalError("Graphics", "Cannot create OpenGL Context without a DeviceContext");
+    // The pixel format was requested when the window was created; what the driver granted is checked
+    // once the context exists.
+    if (!Platform::HasGLPixelFormat(dc))
+        Debug::FatalError("Graphics", "Failed to create format");
+    Platform::GLContext context = Platform::CreateGLContext(dc);
+    if (context == nullptr)
+        Debug::FatalError("Graphics", "Failed to create device context");
+    Platform::GLPixelFormat format = Platform::GetGLPixelFormat();
+    if (format.colorBits < 24)
+    {
+        Platform::DeleteGLContext(context);
+        Debug::FatalError("Graphics", "Failed to set pixel format");
+    }
+    return context;
 }
 
-void GraphicsSystem::RegisterLua(Lua::LuaSystem&)
+bool GraphicsSystem::Initialize(Window* window)
 {
+    if (!InitContext(window))
+        return false;
+    CHECK_GL_ERROR();
+    LoadGLFunctions();
+    CHECK_GL_ERROR();
+
+    glGenBuffers(1, &vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kQuadVertices, kQuadVertices, GL_STATIC_DRAW);
+    CHECK_GL_ERROR();
+    glGenBuffers(1, &indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kQuadIndices, kQuadIndices, GL_STATIC_DRAW);
+    CHECK_GL_ERROR();
+
+    std::string vertex = ReadShaderFile("Shaders/Vert.glsl");
+    std::string fragment = ReadShaderFile("Shaders/Frag.glsl");
+    std::string debugVertex = ReadShaderFile("Shaders/VertDEBUG.glsl");
+    std::string debugFragment = ReadShaderFile("Shaders/FragDEBUG.glsl");
+    CHECK_GL_ERROR();
+    debugProgram = Shaders::RenderProgram(debugVertex, debugFragment, "Debug Shader");
+    textureProgram = Shaders::RenderProgram(vertex, fragment, "Texture Shader");
+    CHECK_GL_ERROR();
+
+    glClearColor(0.875f, 0.875f, 0.875f, 1.0f);
+    CHECK_GL_ERROR();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    CHECK_GL_ERROR();
+    return true;
 }
+
+void GraphicsSystem::RegisterLua(Lua::LuaSystem&) {}
 
 void GraphicsSystem::Shutdown()
 {
-    window = nullptr;
+    Debug::LogMessage("Graphics", Debug::Level::Info, "Graphics is cleaning up");
+    if (deviceContext != nullptr)
+        Platform::MakeGLContextCurrent(deviceContext, nullptr);
+    if (renderContext != nullptr)
+        Platform::DeleteGLContext(renderContext);
+    deviceContext = nullptr;
+    renderContext = nullptr;
+    currentProgram = nullptr;
 }
 
 void GraphicsSystem::Clear()
 {
+    Debug::ProfileScope graphics("Graphics");
+    Debug::ProfileScope scope("Clear");
+    CHECK_GL_ERROR();
+    glClear(GL_COLOR_BUFFER_BIT);
+    CHECK_GL_ERROR();
 }
 
 void GraphicsSystem::SwapBuffers()
 {
+    Debug::ProfileScope graphics("Graphics");
+    if (deviceContext == nullptr)
+        Debug::FatalError("Graphics", "Failed to swap Buffers: Device context has not been created yet!");
+    Debug::ProfileScope scope("Swap Buffers");
+    Platform::SwapGLBuffers(deviceContext);
 }
 
-void GraphicsSystem::SetVSync(bool)
+void GraphicsSystem::SetVSync(bool on)
 {
+    vsync = on ? 1 : 0;
+    wglSwapIntervalEXT(on ? 1 : 0);
 }
 
-void GraphicsSystem::ReleaseUnusedTextures()
+void GraphicsSystem::SetCamera(vec2 position, float height)
 {
+    camera = position;
+    viewHeight = height;
+    float halfHeight = height / 2.0f;
+    float halfWidth = halfHeight / aspect;
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(position.x - halfWidth, position.x + halfWidth, position.y - halfHeight, position.y + halfHeight,
+            -1.0, 1.0);
 }
 
-void GraphicsSystem::DrawProfiler(const std::vector<Debug::ProfileNode>&)
+void GraphicsSystem::Resize(uint32_t width, uint32_t height)
 {
+    if (width == 0 || height == 0)
+        return;
+    screenWidth = width;
+    screenHeight = height;
+    aspect = static_cast<float>(height) / static_cast<float>(width);
+    CHECK_GL_ERROR();
+    glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+    CHECK_GL_ERROR();
+    SetCamera(camera, viewHeight);
 }
 
-void GraphicsSystem::DebugDrawText(const char*, float, float, float, float, float, float)
+vec2 GraphicsSystem::ScreenToWorld(vec2 pixel) const
 {
+    // Without a known screen size there is no pixel grid to map; every pixel is the view's centre.
+    if (screenWidth == 0 || screenHeight == 0)
+        return camera;
+    float x = camera.x + (pixel.x / static_cast<float>(screenWidth) - 0.5f) * viewHeight / aspect;
+    float y = camera.y + (0.5f - pixel.y / static_cast<float>(screenHeight)) * viewHeight;
+    return {x, y};
 }
 
-void GraphicsSystem::ScreenToWorld(float screenX, float screenY, float& worldX, float& worldY) const
+uint32_t GraphicsSystem::ReleaseUnusedTextures()
 {
-    worldX = screenX;
-    worldY = screenY;
+    return 0;
 }
 
-void GraphicsSystem::Resize(int, int)
+void GraphicsSystem::UseProgram(Shaders::Program& program)
 {
+    if (currentProgram == &program)
+        return;
+    if (currentProgram != nullptr)
+        currentProgram->Unbind();
+    program.Bind();
+    currentProgram = &program;
 }
 } // namespace Graphics

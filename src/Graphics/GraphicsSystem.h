@@ -1,42 +1,107 @@
 #pragma once
 
 #include "Core/System.h"
+#include "Core/vec2.h"
+#include "Core/vec4.h"
 #include "Debug/Profiler.h"
+#include "Graphics/DebugCircle.h"
+#include "Graphics/DebugLine.h"
+#include "Graphics/DebugSquare.h"
+#include "Graphics/Shaders/RenderProgram.h"
+#include "Platform/GLContext.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Graphics
 {
-// Draws every space, holds the camera and presents the frame.
+// The renderer: the OpenGL context, the unit quad, the render programs, the camera with its
+// orthographic projection, and the queues of debug shapes. Lives on the loop thread with the context.
 class GraphicsSystem : public Core::System
 {
 public:
+    GraphicsSystem() = default;
+    GraphicsSystem(const GraphicsSystem&) = delete;
+    GraphicsSystem& operator=(const GraphicsSystem&) = delete;
+    ~GraphicsSystem() override = default;
+
     const char* GetName() override { return "Graphics"; }
-    // False without a window.
+    // Creates the context and everything that needs it; false only without a window.
     bool Initialize(Window* window) override;
+    // Gathers, orders and draws the space's drawables, then draws and empties the debug queues.
     void Update(Core::Game& game, Space& space, double dt, double time, double now) override;
     void RegisterLua(Lua::LuaSystem& lua) override;
     // Pushes the "Graphics" script table (its functions come with the drawing work).
     void PushLuaTable(Lua::LuaSystem& lua);
     void OnObjectsDestroyed(Core::Game&, Space&) override {}
+    // Releases the textures and the context.
     void Shutdown() override;
+
+    // Makes the window's context current on this thread; false without a window.
+    bool InitContext(Window* window);
+    // The new context of the window; never null (failures are fatal).
+    Platform::GLContext CreateRenderContext(Platform::WindowHandle dc);
 
     // Clears the colour buffer, once per frame.
     void Clear();
     void SwapBuffers();
     void SetVSync(bool on);
-    // Releases the textures of bitmaps that nothing uses any more.
-    void ReleaseUnusedTextures();
-    // The profile overlay of the last frame's tree.
+    // Centres the view on the position (world units), `height` world units high.
+    void SetCamera(vec2 position, float height);
+    // Follows the client size in pixels; a zero size (minimised) is ignored.
+    void Resize(uint32_t width, uint32_t height);
+    // Client pixels (y down) to world units (y up). Before the first resize every pixel is the camera.
+    vec2 ScreenToWorld(vec2 pixel) const;
+    // Releases the textures of bitmaps only this list still holds; returns how many.
+    uint32_t ReleaseUnusedTextures();
+    // Switches programs: Unbind of the current one, Bind of the new one, only when they differ.
+    void UseProgram(Shaders::Program& program);
+
+    // Text at the world position, unrotated, drawn at once.
+    void DebugDrawText(const vec2& position, const char* text, const vec4& colour);
+    // Queues the shaft and the two head strokes of an arrow.
+    void DebugDrawArrow(const vec2& from, const vec2& to, const vec4& colour);
+    // Draws the queues; the caller makes the debug program current and empties them.
+    void DrawDebugSquares();
+    void DrawDebugCircles();
+    void DrawDebugLines();
+    // Queues the bars of the profile tree along the bottom of the view and draws their names.
     void DrawProfiler(const std::vector<Debug::ProfileNode>& nodes);
-    // Text in world coordinates, drawn at once. Colour components from 0 to 1.
-    void DebugDrawText(const char* text, float x, float y, float r, float g, float b, float a);
-    // Screen pixels (y down) to world units (y up).
-    void ScreenToWorld(float screenX, float screenY, float& worldX, float& worldY) const;
-    // Follows the window's client size in pixels.
-    void Resize(int width, int height);
+    // One row of the overlay for `children` and, recursively, the rows above it.
+    void DrawProfileNodes(const std::vector<Debug::ProfileNode>& nodes, const vec2& corner, const vec2& size,
+                          const std::vector<int32_t>& children, double total);
+
+    uint32_t GetScreenWidth() const { return screenWidth; }
+    uint32_t GetScreenHeight() const { return screenHeight; }
+    vec2 GetCamera() const { return camera; }
+    float GetViewHeight() const { return viewHeight; }
+    bool GetVSync() const { return vsync != 0; }
+    Shaders::Program* GetCurrentProgram() const { return currentProgram; }
 
 private:
-    Window* window = nullptr;
+    Platform::WindowHandle deviceContext = nullptr;
+    Platform::GLContext renderContext = nullptr;
+    uint32_t screenWidth = 0;  // pixels
+    uint32_t screenHeight = 0; // pixels
+    float viewHeight = 20.0f;  // world units
+    float aspect = 1.0f;       // screenHeight / screenWidth
+    uint8_t vsync = 1;
+
+public:
+    Shaders::RenderProgram textureProgram;
+    Shaders::RenderProgram debugProgram;
+
+private:
+    vec2 camera;
+    Shaders::Program* currentProgram = nullptr;
+
+public:
+    std::vector<DebugSquare> debugSquares;
+    std::vector<DebugCircle> debugCircles;
+    std::vector<DebugLine> debugLines;
+
+private:
+    uint32_t indexBuffer = 0;
+    uint32_t vertexBuffer = 0;
 };
 } // namespace Graphics

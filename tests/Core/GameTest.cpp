@@ -3,6 +3,7 @@
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Support/LogCapture.h"
+#include "Support/ShaderFiles.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"
 #include "Support/TestWindow.h"
@@ -34,6 +35,7 @@ struct DataFolder
     DataFolder()
     {
         folder.Write("Data/Levels/Start.lvl", "return {}\n");
+        TestSupport::CopyShaders(folder.Path() / "Data");
     }
     TempDirectory folder;
     ScopedWorkingDirectory cwd{folder.Path()};
@@ -158,7 +160,8 @@ TEST(Game, FrameOrderOfSystemsAndSpaces)
     std::vector<std::string> steps;
     for (int32_t child : nodes[0].children)
         steps.emplace_back(nodes[child].name);
-    EXPECT_EQ(steps, (std::vector<std::string>{"Load Level", "Input", "Lua Scripts", "Delete Destroyed Objects"}));
+    EXPECT_EQ(steps, (std::vector<std::string>{"Load Level", "Graphics", "Input", "Lua Scripts",
+                                                "Delete Destroyed Objects"}));
     Debug::Profiler::TakeFrame();
 }
 
@@ -234,6 +237,7 @@ TEST(GameProcess, QuitSignalEndsTheGameCleanly)
 {
     TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
+    TestSupport::CopyShaders(folder.Path() / "Data");
     for (int signal : {15, 2})
     {
         TestSupport::ProcessResult result = TestSupport::RunProcess(

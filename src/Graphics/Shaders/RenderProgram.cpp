@@ -1,0 +1,67 @@
+#include "Graphics/Shaders/RenderProgram.h"
+
+#include "Debug/Logger.h"
+#include "Graphics/GLError.h"
+#include "Graphics/GLFunctions.h"
+
+namespace Graphics::Shaders
+{
+RenderProgram::RenderProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                             const std::string& programName)
+    : Program(programName)
+{
+    vertexShader = CompileShader(vertexSource, GL_VERTEX_SHADER);
+    fragmentShader = CompileShader(fragmentSource, GL_FRAGMENT_SHADER);
+    Link();
+    // A program that failed to link is not current, so there is no uniform to set.
+    if (id != 0)
+        glUniform1i(textureColorLocation, 0);
+}
+
+void RenderProgram::Bind()
+{
+    Program::Bind();
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+
+void RenderProgram::Unbind()
+{
+    glDisableVertexAttribArray(positionAttribute);
+}
+
+void RenderProgram::GetUniforms()
+{
+    triangleColorLocation = glGetUniformLocation(id, "triangleColor");
+    textureColorLocation = glGetUniformLocation(id, "texture_color");
+    uvArrLocation = glGetUniformLocation(id, "UV_arr");
+}
+
+void RenderProgram::Link()
+{
+    if (vertexShader == 0)
+        return FailLink(": Vertex shader failed to compile");
+    if (fragmentShader == 0)
+        return FailLink(": Fragment shader failed to compile");
+    id = glCreateProgram();
+    glAttachShader(id, vertexShader);
+    glAttachShader(id, fragmentShader);
+    glBindFragDataLocation(id, 0, "outColor");
+    glLinkProgram(id);
+    glUseProgram(id);
+    positionAttribute = GetPositionAttribute();
+    GetUniforms();
+    Bind();
+    CheckLinkStatus();
+}
+
+uint32_t RenderProgram::GetPositionAttribute()
+{
+    GLint location = glGetAttribLocation(id, "position");
+    if (location >= 0)
+        return static_cast<uint32_t>(location);
+    Debug::LogMessage("Graphics", Debug::Level::Warning,
+                      (" Shader Program \"" + name + "\" does not use \"position\"").c_str());
+    return 1;
+}
+} // namespace Graphics::Shaders

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <filesystem>
+
+namespace TestSupport
+{
+// Copies the game's shader files into <dataFolder>/Shaders.
+void CopyShaders(const std::filesystem::path& dataFolder);
+} // namespace TestSupport
