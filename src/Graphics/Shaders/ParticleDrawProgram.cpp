@@ -40,10 +40,12 @@ void ParticleDrawProgram::Link()
     glAttachShader(id, fragmentShader);
     glBindFragDataLocation(id, 0, "outColor");
     glLinkProgram(id);
+    // An unlinked program can be neither used nor asked for locations.
+    if (!CheckLinkStatus())
+        return;
     glUseProgram(id);
     GetUniforms();
     Bind();
-    CheckLinkStatus();
 }
 
 ParticleDrawProgram& SharedParticleProgram()

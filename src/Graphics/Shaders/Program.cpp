@@ -56,12 +56,12 @@ void Program::FailLink(const char* reason)
     glUseProgram(0);
 }
 
-void Program::CheckLinkStatus()
+bool Program::CheckLinkStatus()
 {
     GLint status = 0;
     glGetProgramiv(id, GL_LINK_STATUS, &status);
     if (status != 0)
-        return;
+        return true;
     GLint length = 0;
     glGetProgramiv(id, GL_INFO_LOG_LENGTH, &length);
     GLuint program = id;
@@ -70,5 +70,6 @@ void Program::CheckLinkStatus()
     Debug::LogError("Graphics", ("Failed to link program \"" + name + "\": " + log).c_str());
     id = 0;
     glUseProgram(0);
+    return false;
 }
 } // namespace Graphics::Shaders

@@ -31,8 +31,8 @@ public:
 protected:
     // Reports "Failed to Create program "<name>"<reason>" and leaves the program without an id.
     void FailLink(const char* reason);
-    // Reads the link status; a failure logs the link log and clears the id.
-    void CheckLinkStatus();
+    // Reads the link status; a failure logs the link log, clears the id and answers false.
+    bool CheckLinkStatus();
 
     ~Program() = default;
 };

@@ -48,11 +48,13 @@ void RenderProgram::Link()
     glAttachShader(id, fragmentShader);
     glBindFragDataLocation(id, 0, "outColor");
     glLinkProgram(id);
+    // An unlinked program can be neither used nor asked for locations.
+    if (!CheckLinkStatus())
+        return;
     glUseProgram(id);
     positionAttribute = GetPositionAttribute();
     GetUniforms();
     Bind();
-    CheckLinkStatus();
 }
 
 uint32_t RenderProgram::GetPositionAttribute()
