@@ -1,21 +1,26 @@
 #pragma once
 
-#include "Components/Component.h"
 #include "Components/ComponentType.h"
-#include "Objects/Handle.h"
+#include "Components/Graphics/GraphicsComponent.h"
+#include "Core/vec2.h"
+#include "Core/vec4.h"
 
 namespace Components::Graphics
 {
-// A coloured square drawn at the owner's Transform.
-struct SquareComponent : Components::Component
+// A coloured rectangle at the owner's Transform. It queues a filled debug square, so squares are drawn
+// in the debug pass, above the space's other drawables.
+class SquareComponent : public GraphicsComponent
 {
+public:
     static constexpr Components::ComponentType kType = Components::Square;
 
-    explicit SquareComponent(const GameObjectHandle& ownerHandle)
-        : Components::Component(ownerHandle), transform(Components::AcquireOwnerTransform(ownerHandle))
-    {
-    }
+    // Takes the owner's Transform, adding one to the owner when it has none.
+    explicit SquareComponent(const GameObjectHandle& ownerHandle);
 
-    Handle transform; // the owner's Transform
+    // Queues the square; a Transform that no longer resolves is logged and nothing is queued.
+    void Draw(::Graphics::GraphicsSystem& graphics, Space& space) override;
+
+    vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    vec2 size{1.0f, 1.0f}; // world units before the Transform's scale
 };
 } // namespace Components::Graphics
