@@ -1,9 +1,11 @@
 #include "Graphics/GraphicsSystem.h"
 
+#include "Components/Graphics/SquareComponent.h"
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Graphics/GLError.h"
 #include "Graphics/GLFunctions.h"
+#include "Lua/LuaSystem.h"
 
 #include <cstdio>
 #include <string>
