@@ -1,5 +1,6 @@
 #include "Graphics/GraphicsSystem.h"
 
+#include "Assets/AssetManager.h"
 #include "Components/Graphics/SquareComponent.h"
 #include "Core/Window.h"
 #include "Debug/Logger.h"
@@ -7,7 +8,6 @@
 #include "Graphics/GLFunctions.h"
 #include "Lua/LuaSystem.h"
 
-#include <cstdio>
 #include <string>
 
 namespace Graphics
@@ -18,29 +18,6 @@ namespace
 constexpr float kQuadVertices[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f, -1.0f};
 constexpr uint32_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
-// The whole file as text; empty when it cannot be opened. '\\' counts as '/'.
-std::string ReadShaderFile(const char* path)
-{
-    std::string name(path);
-    for (char& c : name)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    std::string text;
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (file == nullptr)
-    {
-        Debug::LogError("FileSystem", ("Failed to load shader file \"" + std::string(path) + "\"").c_str());
-        return text;
-    }
-    char buffer[4096];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, count);
-    std::fclose(file);
-    return text;
-}
 } // namespace
 
 bool GraphicsSystem::InitContext(Window* window)
@@ -94,10 +71,10 @@ bool GraphicsSystem::Initialize(Window* window)
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kQuadIndices, kQuadIndices, GL_STATIC_DRAW);
     CHECK_GL_ERROR();
 
-    std::string vertex = ReadShaderFile("Shaders/Vert.glsl");
-    std::string fragment = ReadShaderFile("Shaders/Frag.glsl");
-    std::string debugVertex = ReadShaderFile("Shaders/VertDEBUG.glsl");
-    std::string debugFragment = ReadShaderFile("Shaders/FragDEBUG.glsl");
+    std::string vertex = AssetManager::LoadShaderFile("Shaders/Vert.glsl");
+    std::string fragment = AssetManager::LoadShaderFile("Shaders/Frag.glsl");
+    std::string debugVertex = AssetManager::LoadShaderFile("Shaders/VertDEBUG.glsl");
+    std::string debugFragment = AssetManager::LoadShaderFile("Shaders/FragDEBUG.glsl");
     CHECK_GL_ERROR();
     debugProgram = Shaders::RenderProgram(debugVertex, debugFragment, "Debug Shader");
     textureProgram = Shaders::RenderProgram(vertex, fragment, "Texture Shader");
@@ -115,6 +92,15 @@ void GraphicsSystem::RegisterLua(Lua::LuaSystem&) {}
 
 void GraphicsSystem::Shutdown()
 {
+    for (const std::shared_ptr<Bitmap>& bitmap : textures)
+    {
+        if (bitmap != nullptr && bitmap->texture != 0)
+        {
+            glDeleteTextures(1, &bitmap->texture);
+            bitmap->texture = 0;
+        }
+    }
+    textures.clear();
     Debug::LogMessage("Graphics", Debug::Level::Info, "Graphics is cleaning up");
     if (deviceContext != nullptr)
         Platform::MakeGLContextCurrent(deviceContext, nullptr);
@@ -184,9 +170,36 @@ vec2 GraphicsSystem::ScreenToWorld(vec2 pixel) const
     return {x, y};
 }
 
+void GraphicsSystem::UploadTexture(const std::shared_ptr<Bitmap>& bitmap)
+{
+    glGenTextures(1, &bitmap->texture);
+    glBindTexture(GL_TEXTURE_2D, bitmap->texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(bitmap->width),
+                 static_cast<GLsizei>(bitmap->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, bitmap->pixels.get());
+    textures.push_back(bitmap);
+}
+
 uint32_t GraphicsSystem::ReleaseUnusedTextures()
 {
-    return 0;
+    uint32_t released = 0;
+    size_t i = 0;
+    while (i < textures.size())
+    {
+        if (textures[i] == nullptr || textures[i].use_count() != 1)
+        {
+            ++i;
+            continue;
+        }
+        glDeleteTextures(1, &textures[i]->texture);
+        textures[i]->texture = 0;
+        // The last entry takes this place and is examined next.
+        textures[i] = std::move(textures.back());
+        textures.pop_back();
+        ++released;
+    }
+    return released;
 }
 
 void GraphicsSystem::UseProgram(Shaders::Program& program)

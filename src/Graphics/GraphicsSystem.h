@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Assets/Bitmap.h"
 #include "Core/System.h"
 #include "Core/vec2.h"
 #include "Core/vec4.h"
@@ -11,6 +12,7 @@
 #include "Platform/GLContext.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Graphics
@@ -52,6 +54,9 @@ public:
     void Resize(uint32_t width, uint32_t height);
     // Client pixels (y down) to world units (y up). Before the first resize every pixel is the camera.
     vec2 ScreenToWorld(vec2 pixel) const;
+    // Creates the bitmap's texture (linear filtering, top row first) and lists the bitmap. The texture
+    // stays bound.
+    void UploadTexture(const std::shared_ptr<Bitmap>& bitmap);
     // Releases the textures of bitmaps only this list still holds; returns how many.
     uint32_t ReleaseUnusedTextures();
     // Switches programs: Unbind of the current one, Bind of the new one, only when they differ.
@@ -77,8 +82,10 @@ public:
     float GetViewHeight() const { return viewHeight; }
     bool GetVSync() const { return vsync != 0; }
     Shaders::Program* GetCurrentProgram() const { return currentProgram; }
+    const std::vector<std::shared_ptr<Bitmap>>& GetTextures() const { return textures; }
 
 private:
+    std::vector<std::shared_ptr<Bitmap>> textures; // every bitmap whose texture this system created
     Platform::WindowHandle deviceContext = nullptr;
     Platform::GLContext renderContext = nullptr;
     uint32_t screenWidth = 0;  // pixels
