@@ -5,6 +5,7 @@
 #include "Debug/Profiler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 
@@ -181,4 +182,16 @@ void Space::DebugDrawTransforms(Core::Game& game)
 {
     for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
         child->DebugDrawTransforms(game);
+    std::vector<Graphics::DebugLine>& lines = game.graphics.debugLines;
+    for (const Components::TransformComponent& transform : transforms)
+    {
+        // The local placement stands for the world placement until Transforms compute it through their
+        // parent chain.
+        vec2 p = transform.position;
+        float r = transform.rotation;
+        float hx = transform.scale.x / 2.0f;
+        float hy = transform.scale.y / 2.0f;
+        lines.push_back({p, p + vec2{hx * std::cos(r), hx * std::sin(r)}, {1.0f, 0.0f, 0.0f, 1.0f}});
+        lines.push_back({p, p + vec2{-hy * std::sin(r), hy * std::cos(r)}, {0.0f, 1.0f, 0.0f, 1.0f}});
+    }
 }
