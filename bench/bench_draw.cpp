@@ -32,7 +32,8 @@ double Round(Core::Game& game, Graphics::GraphicsSystem& graphics, size_t count)
         GameObjectHandle owner = space.GetObjectFactory().Create();
         Handle square = owner.Get().AddComponent(Components::Square);
         auto* transform = space.GetStore<Components::TransformComponent>().Get(owner.Get().GetTransform());
-        transform->position = {RandomIn(-17.0f, 17.0f), RandomIn(-9.5f, 9.5f)};
+        transform->position[0] = RandomIn(-17.0f, 17.0f);
+        transform->position[1] = RandomIn(-9.5f, 9.5f);
         transform->Z = static_cast<int32_t>(Platform::Rand() % 64);
         transform->rotation = RandomIn(0.0f, 6.28f);
         auto* component = space.GetStore<Components::Graphics::SquareComponent>().Get(square);

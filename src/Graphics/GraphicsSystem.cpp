@@ -88,7 +88,11 @@ bool GraphicsSystem::Initialize(Window* window)
     return true;
 }
 
-void GraphicsSystem::RegisterLua(Lua::LuaSystem&) {}
+void GraphicsSystem::RegisterLua(Lua::LuaSystem& lua)
+{
+    // Sprite, TextSprite and Particle follow with their components.
+    Components::Graphics::SquareComponent::RegisterLua(lua.GetState());
+}
 
 void GraphicsSystem::Shutdown()
 {

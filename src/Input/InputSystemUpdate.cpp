@@ -26,10 +26,9 @@ void PushPoint(lua_State* L, const Core::Game& game, int32_t x, int32_t y, bool 
 {
     float screenX = static_cast<float>(x);
     float screenY = static_cast<float>(y);
-    float worldX = 0.0f, worldY = 0.0f;
-    game.graphics.ScreenToWorld(screenX, screenY, worldX, worldY);
-    lua_pushnumber(L, worldX);
-    lua_pushnumber(L, worldY);
+    vec2 world = game.graphics.ScreenToWorld({screenX, screenY});
+    lua_pushnumber(L, world.x);
+    lua_pushnumber(L, world.y);
     if (withButton)
         lua_pushnumber(L, static_cast<lua_Number>(button));
     lua_pushnumber(L, screenX);

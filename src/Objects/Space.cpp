@@ -185,12 +185,11 @@ void Space::DebugDrawTransforms(Core::Game& game)
     std::vector<Graphics::DebugLine>& lines = game.graphics.debugLines;
     for (const Components::TransformComponent& transform : transforms)
     {
-        // The local placement stands for the world placement until Transforms compute it through their
-        // parent chain.
-        vec2 p = transform.position;
-        float r = transform.rotation;
-        float hx = transform.scale.x / 2.0f;
-        float hy = transform.scale.y / 2.0f;
+        vec2 p;
+        transform.GetWorldPosition(p.x, p.y);
+        float r = transform.GetWorldRotation();
+        float hx = transform.scale[0] / 2.0f;
+        float hy = transform.scale[1] / 2.0f;
         lines.push_back({p, p + vec2{hx * std::cos(r), hx * std::sin(r)}, {1.0f, 0.0f, 0.0f, 1.0f}});
         lines.push_back({p, p + vec2{-hy * std::sin(r), hy * std::cos(r)}, {0.0f, 1.0f, 0.0f, 1.0f}});
     }

@@ -5,6 +5,7 @@
 #include "Debug/Profiler.h"
 #include "Objects/ScriptTypesWorld.h"
 #include "Support/LogCapture.h"
+#include "Support/ShaderFiles.h"
 #include "Support/TempDirectory.h"
 #include "Support/TestWindow.h"
 
@@ -101,6 +102,7 @@ TEST(GameTableRun, QuitFromAScriptLetsTheFrameFinish)
 {
     TestSupport::TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
+    TestSupport::CopyShaders(folder.Path() / "Data");
     TestSupport::ScopedWorkingDirectory cwd{folder.Path()};
     Core::GameSettings settings;
     settings.multithreaded = false;

@@ -15,8 +15,10 @@ TEST(TransformAxes, EveryTransformOfTheTreeQueuesTwoLines)
     GameObjectHandle object = child->GetObjectFactory().Create();
     Handle handle = object.Get().AddComponent(Components::Transform);
     Components::TransformComponent* transform = child->GetStore<Components::TransformComponent>().Get(handle);
-    transform->position = {1.0f, 2.0f};
-    transform->scale = {4.0f, 2.0f};
+    transform->position[0] = 1.0f;
+    transform->position[1] = 2.0f;
+    transform->scale[0] = 4.0f;
+    transform->scale[1] = 2.0f;
     transform->rotation = 1.5707964f;
     GameObjectHandle rootObject = game.rootSpace.GetObjectFactory().Create();
     rootObject.Get().AddComponent(Components::Transform);

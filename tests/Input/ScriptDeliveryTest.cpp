@@ -90,9 +90,8 @@ public:
     // "world x, world y" of a client pixel, as the handlers receive them.
     std::string World(int32_t x, int32_t y)
     {
-        float worldX = 0.0f, worldY = 0.0f;
-        game.graphics.ScreenToWorld(static_cast<float>(x), static_cast<float>(y), worldX, worldY);
-        return Float(worldX) + " " + Float(worldY);
+        vec2 world = game.graphics.ScreenToWorld({static_cast<float>(x), static_cast<float>(y)});
+        return Float(world.x) + " " + Float(world.y);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Platform/Messages.h"
+#include "Support/ShaderFiles.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"
 
@@ -194,6 +195,7 @@ TEST(XvfbInner, TypedKeyRunsTheConnectedScriptHandler)
         GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
     TestSupport::TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
+    TestSupport::CopyShaders(folder.Path() / "Data");
     TestSupport::ScopedWorkingDirectory cwd(folder.Path());
     Window window = Window::Create(800, 600, false);
     Core::GameSettings settings;
@@ -246,6 +248,7 @@ TEST(XvfbInner, ClosingTheGameWithoutAHandlerEndsIt)
         GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
     TestSupport::TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
+    TestSupport::CopyShaders(folder.Path() / "Data");
     ProcessResult game;
     std::thread runner(
         [&] {

@@ -9,6 +9,23 @@ namespace
 {
 using Components::Graphics::SquareComponent;
 
+using GraphicsRegistration = LuaTests::ScriptWorld;
+
+TEST_F(GraphicsRegistration, GraphicsSystemRegistersTheSquareType)
+{
+    luaL_getmetatable(L, "Square");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
+    game.graphics.RegisterLua(game.lua);
+    luaL_getmetatable(L, "Square");
+    ASSERT_TRUE(lua_istable(L, -1));
+    lua_getfield(L, -1, "SetColour");
+    EXPECT_TRUE(lua_iscfunction(L, -1));
+    lua_getfield(L, -2, "__index");
+    EXPECT_TRUE(lua_rawequal(L, -1, -3)) << "__index is the metatable itself";
+    lua_pop(L, 3);
+}
+
 // A live Lua state with the "Square" type and a square reachable from scripts as the global `sq`.
 class SquareScript : public LuaTests::ScriptWorld
 {
