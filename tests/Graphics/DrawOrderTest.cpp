@@ -136,6 +136,23 @@ TEST_F(DrawOrder, SquareCoversItsTransformScaledInPixels)
     EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, ""), 0u);
 }
 
+TEST_F(DrawOrder, SquareFollowsItsWorldPlacementThroughTheParent)
+{
+    GameObjectHandle parent = space().GetObjectFactory().Create();
+    Handle parentTransform = parent.Get().AddComponent(Components::Transform);
+    Transform(parent)->position[0] = 4.0f;
+    Transform(parent)->rotation = 1.5707964f;
+    GameObjectHandle child = AddSquare(2.0f, 0.0f, 0, kRedColour, {2.0f, 0.5f});
+    Transform(child)->SetParent(parentTransform, true);
+    Frame();
+    // Local (2, 0) turned by 90 degrees about the parent at (4, 0): world (4, 2); the square turns too, so
+    // its long side runs vertically.
+    EXPECT_TRUE(Near(WorldPixel(4.0f, 2.0f), TestSupport::kRed));
+    EXPECT_TRUE(Near(WorldPixel(4.0f, 2.8f), TestSupport::kRed));
+    EXPECT_TRUE(Near(WorldPixel(4.6f, 2.0f), TestSupport::kBackground));
+    EXPECT_TRUE(Near(WorldPixel(6.0f, 0.0f), TestSupport::kBackground));
+}
+
 TEST_F(DrawOrder, SquareGivesItsOwnerATransformSilently)
 {
     LogCapture log;
