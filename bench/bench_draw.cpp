@@ -40,7 +40,8 @@ double Round(Core::Game& game, Graphics::GraphicsSystem& graphics, size_t count)
         component->colour = {RandomIn(0.0f, 1.0f), RandomIn(0.0f, 1.0f), RandomIn(0.0f, 1.0f), 1.0f};
         component->size = {0.3f, 0.3f};
     }
-    auto frame = [&] {
+    auto frame = [&]
+    {
         graphics.Clear();
         graphics.Update(game, space, 1.0 / 60.0, 0.0, 0.0);
         graphics.SwapBuffers();

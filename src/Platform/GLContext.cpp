@@ -27,7 +27,7 @@ bool ContextServesTheEngine()
     constexpr uint32_t kMinorVersion = 0x821C;
     constexpr uint32_t kProfileMask = 0x9126;
     constexpr int32_t kCompatibilityBit = 0x2;
-    using GetIntegerv = void (*)(uint32_t name, int32_t* value);
+    using GetIntegerv = void (*)(uint32_t name, int32_t * value);
     auto getIntegerv = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
     if (getIntegerv == nullptr || SDL_GL_GetCurrentContext() == nullptr)
         return false;
