@@ -1,3 +1,5 @@
+#include "Platform/GraphicsModules.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,5 +11,7 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     // SDL runs threads of its own; death tests re-execute the binary instead of forking it as it is.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+    Platform::KeepGraphicsModulesLoaded();
+    return result;
 }

@@ -1,5 +1,7 @@
 #include "Platform/GLContext.h"
 
+#include "Platform/GraphicsModules.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -51,6 +53,7 @@ GLContext CreateGLContext(WindowHandle window)
 {
     SDL_Window* sdl = SdlWindow(window);
     SDL_GLContext context = sdl != nullptr ? SDL_GL_CreateContext(sdl) : nullptr;
+    KeepGraphicsModulesLoaded();
     if (context == nullptr)
         lastError = kErrorDeviceFailure;
     return context;

@@ -1,6 +1,7 @@
 #include "Platform/Window.h"
 
 #include "Platform/DropFiles.h"
+#include "Platform/GraphicsModules.h"
 #include "Platform/Messages.h"
 #include "Platform/NativeWindow.h"
 #include "Platform/WindowEvents.h"
@@ -53,6 +54,7 @@ bool EnsureVideo()
     // The engine decides what closing and focus loss mean.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    KeepGraphicsModulesLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     wakeEvent = SDL_RegisterEvents(1);
@@ -295,6 +297,7 @@ WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const 
         lastError = kErrorVideoFailure;
         return nullptr;
     }
+    KeepGraphicsModulesLoaded();
 
     auto* window = new NativeWindow();
     window->sdl = sdl;
