@@ -133,12 +133,6 @@ void Space::LoadPendingLevels(Core::Game& game)
         Debug::GetLogger().Log("Space", Debug::Level::Error, "Failed to load level: " + levelPath);
 }
 
-bool Space::LoadLevel(Core::Game&)
-{
-    loadRequested = false;
-    return true;
-}
-
 void Space::CollectPostOrder(std::vector<Space*>& out)
 {
     for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())

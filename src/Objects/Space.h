@@ -46,6 +46,9 @@ public:
     // Pushes the space's script userdata, made on the first push and kept in the registry under the
     // space's address.
     void PushLua(lua_State* L);
+    // The space of the "Space" userdata at the index: Lua's argument error for another value,
+    // "Space was NULL!" for a destroyed space.
+    static Space* CheckLua(lua_State* L, int index);
     // The "Space" script type.
     static void RegisterLua(lua_State* L);
     // The store of a type from 0 to 8; any other type is fatal.

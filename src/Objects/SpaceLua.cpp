@@ -2,6 +2,7 @@
 #include "Core/Game.h"
 #include "Debug/Logger.h"
 #include "Lua/StackHelpers.h"
+#include "Objects/ArchetypeLoader.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 
@@ -21,13 +22,9 @@ struct SpaceUserdata
     uint64_t id;
 };
 
-// Argument 1 as a space that is still alive, or "Space was NULL!" with the caller's position.
 Space* CheckSpace(lua_State* L)
 {
-    auto* block = static_cast<SpaceUserdata*>(luaL_checkudata(L, 1, "Space"));
-    if (!Space::IsAlive(block->space, block->id))
-        luaL_error(L, "Space was NULL!");
-    return block->space;
+    return Space::CheckLua(L, 1);
 }
 
 // The first object not marked destroyed with exactly this name, in dense order; null when none.
@@ -218,6 +215,9 @@ int Index(lua_State* L)
 }
 
 const luaL_Reg kSpaceMethods[] = {
+    {"CreateObject", SpaceCreateObject},
+    {"CreateObjectFromTable", SpaceCreateObject},
+    {"CreateFromArchetype", SpaceCreateObject},
     {"AllObjects", AllObjects},
     {"AllObjectsWithName", AllObjectsWithName},
     {"FindFirstObject", FindFirstObject},
@@ -240,6 +240,14 @@ const luaL_Reg kSpaceMethods[] = {
     {nullptr, nullptr},
 };
 } // namespace
+
+Space* Space::CheckLua(lua_State* L, int index)
+{
+    auto* block = static_cast<SpaceUserdata*>(luaL_checkudata(L, index, "Space"));
+    if (!Space::IsAlive(block->space, block->id))
+        luaL_error(L, "Space was NULL!");
+    return block->space;
+}
 
 void Space::RegisterLua(lua_State* L)
 {

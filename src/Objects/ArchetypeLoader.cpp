@@ -1,0 +1,513 @@
+#include "Objects/ArchetypeLoader.h"
+
+#include "Components/ComponentType.h"
+#include "Components/TransformComponent.h"
+#include "Debug/Logger.h"
+#include "FileSystem/FileSystem.h"
+#include "Lua/PushComponent.h"
+#include "Lua/StackHelpers.h"
+#include "Objects/GameObject.h"
+#include "Objects/GameObjectFactory.h"
+#include "Objects/Space.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <string>
+
+namespace
+{
+const char* const kCategory = "Space";
+
+// An archetype that names itself, directly or through other files, lists or overrides, must end
+// with an error rather than a hang or a native stack overflow.
+constexpr int kMaxNesting = 50;
+constexpr int kMaxFileHops = 100;
+thread_local int nesting = 0;
+thread_local std::string lastArchetypePath;
+
+struct NestingGuard
+{
+    NestingGuard() { ++nesting; }
+    ~NestingGuard()
+    {
+        if (--nesting == 0)
+            lastArchetypePath.clear();
+    }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+void Log(int32_t level, const std::string& text)
+{
+    Debug::GetLogger().Log(kCategory, level, text);
+}
+
+// The text of an error value without running metamethods.
+std::string ErrorText(lua_State* L, int index)
+{
+    const char* text = lua_tostring(L, index);
+    if (text != nullptr)
+        return text;
+    return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
+Space* CheckSpace(lua_State* L, int index)
+{
+    return Space::CheckLua(L, index);
+}
+
+GameObjectHandle CheckObject(lua_State* L, int index)
+{
+    return *static_cast<GameObjectHandle*>(luaL_checkudata(L, index, "GameObject"));
+}
+
+int CreateBlank(lua_State* L, Space& space)
+{
+    Log(Debug::Level::Warning, "Creating a blank gameobject from CreateFromArchetype");
+    GameObjectHandle object = space.GetObjectFactory().Create();
+    object.Get().PushLua(L);
+    return 1;
+}
+
+// The name of a component type other than Transform, or -1.
+int32_t ComponentTypeOfKey(const std::string& key)
+{
+    for (int32_t type = Components::RigidBody; type < Components::kComponentTypeCount; ++type)
+    {
+        if (key == Components::ComponentTypeName(type))
+            return type;
+    }
+    return -1;
+}
+
+// Restores the height noted by ApplyOverrides, pushes the message and fails.
+bool Fail(lua_State* L, int top, const std::string& message)
+{
+    lua_settop(L, top);
+    lua_pushlstring(L, message.data(), message.size());
+    return false;
+}
+
+// Calls Space:CreateObject(space at 1, the value at `value`) and leaves every result on the stack;
+// returns how many.
+int CreateNested(lua_State* L, int value)
+{
+    luaL_checkstack(L, 4, nullptr);
+    int base = lua_gettop(L);
+    lua_pushcfunction(L, SpaceCreateObject);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, value);
+    lua_call(L, 2, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
+// Links every object the Children value made under the parent's Transform, keeping their local values.
+void LinkChildren(lua_State* L, Space& space, const GameObjectHandle& parentObject, int first, int count)
+{
+    auto& transforms = space.GetStore<Components::TransformComponent>();
+    Handle parentTransform = parentObject.Get().GetTransform();
+    for (int i = 0; i < count; ++i)
+    {
+        GameObjectHandle child = CheckObject(L, first + i);
+        GameObject& childObject = child.Get();
+        Handle transform = childObject.GetTransform();
+        if (transform.IsNull())
+            transform = childObject.AddComponent(Components::Transform);
+        Components::TransformComponent* component = transforms.Get(transform);
+        if (component == nullptr)
+            Debug::FatalError(kCategory, "Child object has a NULL transform component");
+        component->SetParent(parentTransform, true);
+    }
+}
+} // namespace
+
+ArchetypeKind ClassifyArchetypeTable(lua_State* L)
+{
+    luaL_checkstack(L, 3, nullptr);
+    lua_Integer length = luaL_len(L, 2);
+    if (length == 1)
+    {
+        int first = lua_geti(L, 2, 1);
+        lua_pop(L, 1);
+        if (first != LUA_TSTRING && first != LUA_TTABLE)
+            return ArchetypeKind::Invalid;
+        int override = lua_getfield(L, 2, "Override");
+        lua_pop(L, 1);
+        if (override == LUA_TSTRING || override == LUA_TTABLE)
+            return ArchetypeKind::Override;
+        return override == LUA_TNIL ? ArchetypeKind::List : ArchetypeKind::Invalid;
+    }
+    if (length == 0)
+    {
+        bool any = false;
+        lua_pushnil(L);
+        while (lua_next(L, 2) != 0)
+        {
+            int type = lua_type(L, -1);
+            lua_pop(L, 1);
+            if (type != LUA_TSTRING && type != LUA_TTABLE)
+            {
+                lua_pop(L, 1);
+                return ArchetypeKind::Invalid;
+            }
+            any = true;
+        }
+        return any ? ArchetypeKind::Object : ArchetypeKind::Empty;
+    }
+    for (lua_Integer i = 1; i <= length; ++i)
+    {
+        int type = lua_geti(L, 2, i);
+        lua_pop(L, 1);
+        if (type != LUA_TSTRING && type != LUA_TTABLE)
+            return ArchetypeKind::Invalid;
+    }
+    return ArchetypeKind::List;
+}
+
+int SpaceCreateObject(lua_State* L)
+{
+    NestingGuard guard;
+    lua_settop(L, 2);
+    Space* space = CheckSpace(L, 1);
+    if (nesting > kMaxNesting)
+    {
+        if (lastArchetypePath.empty())
+            return luaL_error(L, "Archetype nesting deeper than %d levels: a table that leads back to itself",
+                              kMaxNesting);
+        return luaL_error(L,
+                          "Archetype nesting deeper than %d levels: an archetype that leads back to itself, "
+                          "last file \"%s\"",
+                          kMaxNesting, lastArchetypePath.c_str());
+    }
+
+    for (int hops = 0;; ++hops)
+    {
+        int type = lua_type(L, 2);
+        if (type == LUA_TNIL)
+            return CreateBlank(L, *space);
+        if (type == LUA_TTABLE)
+            break;
+        if (type != LUA_TSTRING)
+            return luaL_checktype(L, 2, LUA_TTABLE), 0;
+        std::string path = lua_tostring(L, 2);
+        if (hops >= kMaxFileHops)
+            return luaL_error(L, "Archetype file \"%s\" leads to another file more than %d times",
+                              path.c_str(), kMaxFileHops);
+        lastArchetypePath = path;
+        if (LoadArchetypeFile(L, path.c_str()) == -1)
+            return luaL_error(L, "Failed to load archetype: %s", path.c_str());
+        lua_replace(L, 2);
+        lua_settop(L, 2);
+        space = CheckSpace(L, 1);
+    }
+
+    switch (ClassifyArchetypeTable(L))
+    {
+    case ArchetypeKind::Object:
+    {
+        GameObjectHandle object = space->GetObjectFactory().Create();
+        object.Get().PushLua(L);
+        if (!ApplyOverrides(L, object, 2))
+        {
+            // The half-built object goes, with the children it has been given.
+            if (GameObject* built = space->GetObjectFactory().Get(object))
+                built->Destroy();
+            return lua_error(L);
+        }
+        lua_settop(L, 3);
+        return 1;
+    }
+    case ArchetypeKind::Override:
+    {
+        lua_geti(L, 2, 1);
+        int count = CreateNested(L, 3);
+        int first = 4;
+        if (count == 0)
+        {
+            Log(Debug::Level::Warning, "Applying an override archetype to no base object");
+            return 0;
+        }
+        if (count > 1)
+            Log(Debug::Level::Warning,
+                "Applying archetype override to " + std::to_string(count) + " objects");
+        luaL_checkstack(L, 2, nullptr);
+        int override = lua_getfield(L, 2, "Override");
+        int overrideIndex = lua_gettop(L);
+        for (int i = 1; i <= count; ++i)
+        {
+            GameObjectHandle object = CheckObject(L, first + i - 1);
+            bool applied = false;
+            if (override == LUA_TTABLE)
+                applied = ApplyOverrides(L, object, overrideIndex);
+            else
+                lua_pushfstring(L, "Bad argument for Override: table expected, got %s",
+                                lua_typename(L, override));
+            if (!applied)
+            {
+                Log(Debug::Level::Error,
+                    "Failed to apply override to object " + std::to_string(i) + ": " + ErrorText(L, -1));
+                lua_pop(L, 1);
+            }
+        }
+        lua_settop(L, overrideIndex - 1);
+        return count;
+    }
+    case ArchetypeKind::List:
+    {
+        lua_Integer length = luaL_len(L, 2);
+        int base = lua_gettop(L);
+        for (lua_Integer i = 1; i <= length; ++i)
+        {
+            luaL_checkstack(L, 2, nullptr);
+            lua_geti(L, 2, i);
+            int entry = lua_gettop(L);
+            int made = CreateNested(L, entry);
+            lua_remove(L, entry);
+            (void)made;
+        }
+        return lua_gettop(L) - base;
+    }
+    case ArchetypeKind::Empty:
+        return CreateBlank(L, *space);
+    case ArchetypeKind::Invalid:
+    default:
+        return luaL_error(L, "Failed to create objects from archetype: invalid table passed");
+    }
+}
+
+bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
+{
+    index = lua_absindex(L, index);
+    luaL_checkstack(L, 8, nullptr);
+    const int top = lua_gettop(L);
+    if (!object.HasLiveSpace())
+        Debug::FatalError("GameObject", "GameObject has no space!");
+    Space& space = *object.space;
+
+    if (lua_getfield(L, index, "Transform") == LUA_TTABLE)
+    {
+        GameObject& target = object.Get();
+        Handle transform = target.GetTransform();
+        if (transform.IsNull())
+            transform = target.AddComponent(Components::Transform);
+        Lua::PushComponent(L, &space, Components::Transform, transform);
+        if (!ApplyMembersFromTable(L, top + 1))
+        {
+            std::string message = ErrorText(L, -1);
+            Log(Debug::Level::Error, "Failed to initialise component Transform from table");
+            return Fail(L, top, message);
+        }
+    }
+    lua_settop(L, top);
+
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0)
+    {
+        const int value = lua_gettop(L);
+        const int keyType = lua_type(L, value - 1);
+        if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
+        {
+            // A key without text names nothing.
+            Log(Debug::Level::Warning, std::string("Creating object from archetype: No component \"<") +
+                                           lua_typename(L, keyType) + " key>\" exists");
+            lua_settop(L, value - 1);
+            continue;
+        }
+        // Read from a copy: converting the key itself would upset the walk.
+        lua_pushvalue(L, value - 1);
+        std::string key = lua_tostring(L, -1);
+        lua_pop(L, 1);
+
+        if (key == "Transform")
+        {
+            lua_settop(L, value - 1);
+            continue;
+        }
+        int32_t type = ComponentTypeOfKey(key);
+        if (type >= 0)
+        {
+            int members = value;
+            int valueType = lua_type(L, value);
+            if (valueType == LUA_TSTRING && (type == Components::Script || type == Components::Sprite))
+            {
+                lua_createtable(L, 0, 1);
+                lua_pushvalue(L, value);
+                lua_setfield(L, -2, type == Components::Script ? "Source" : "Frames");
+                members = lua_gettop(L);
+            }
+            else if (valueType != LUA_TTABLE)
+            {
+                return Fail(L, top,
+                            "Bad argument for component " + key + ": table expected, got " +
+                                lua_typename(L, valueType));
+            }
+            GameObject& target = object.Get();
+            Handle component = target.GetComponent(type);
+            if (component.IsNull())
+                component = target.AddComponent(type);
+            Lua::PushComponent(L, &space, static_cast<Components::ComponentType>(type), component);
+            if (!ApplyMembersFromTable(L, members))
+            {
+                std::string message = ErrorText(L, -1);
+                Log(Debug::Level::Error, "Failed to initialise component " + key + " from table");
+                return Fail(L, top, message);
+            }
+        }
+        else if (key == "Name")
+        {
+            if (lua_type(L, value) != LUA_TSTRING && lua_type(L, value) != LUA_TNUMBER)
+            {
+                return Fail(L, top,
+                            std::string("Bad argument for Name: string expected, got ") +
+                                luaL_typename(L, value));
+            }
+            lua_pushvalue(L, value);
+            object.Get().name = lua_tostring(L, -1);
+        }
+        else if (key == "Children")
+        {
+            if (object.Get().GetTransform().IsNull())
+            {
+                Log(Debug::Level::Warning,
+                    "Tried to add children to an object with no transform, adding a blank one");
+                object.Get().AddComponent(Components::Transform);
+            }
+            lua_pushcfunction(L, Lua::Traceback);
+            int handler = lua_gettop(L);
+            lua_pushcfunction(L, SpaceCreateObject);
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, value);
+            if (lua_pcall(L, 2, LUA_MULTRET, handler) != LUA_OK)
+                Log(Debug::Level::Error, "Failed to create child objects: " + ErrorText(L, -1));
+            else
+                LinkChildren(L, space, object, handler + 1, lua_gettop(L) - handler);
+        }
+        else if (key == "Override")
+        {
+            return Fail(L, top, "Tried to apply an override archetype as an override");
+        }
+        else
+        {
+            Log(Debug::Level::Warning, "Creating object from archetype: No component \"" + key + "\" exists");
+        }
+        lua_settop(L, value - 1);
+    }
+
+    if (lua_gettop(L) != top)
+    {
+        Log(Debug::Level::Warning, "ApplyOverrides function did not clean up the lua stack");
+        lua_settop(L, top);
+    }
+    return true;
+}
+
+bool ApplyMembersFromTable(lua_State* L, int index)
+{
+    index = lua_absindex(L, index);
+    luaL_checkstack(L, 8, nullptr);
+    const int component = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, index) != 0)
+    {
+        const int value = lua_gettop(L);
+        const int keyType = lua_type(L, value - 1);
+        std::string member;
+        if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)
+        {
+            lua_pushvalue(L, value - 1);
+            member = lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        else
+        {
+            member = std::string("<") + lua_typename(L, keyType) + " key>";
+        }
+
+        bool found = false;
+        if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)
+        {
+            // A reference of a type without script methods has nothing to index.
+            if (lua_getmetatable(L, component) != 0)
+            {
+                lua_pop(L, 1);
+                std::string setter = "Set" + member;
+                lua_pushlstring(L, setter.data(), setter.size());
+                lua_gettable(L, component);
+                found = lua_isfunction(L, -1);
+                if (!found)
+                    lua_pop(L, 1);
+            }
+        }
+        if (!found)
+        {
+            Debug::GetLogger().Log("Lua", Debug::Level::Warning, "Component has no member " + member);
+            lua_settop(L, value - 1);
+            continue;
+        }
+
+        lua_pushvalue(L, component);
+        int arguments = 1;
+        if (lua_type(L, value) == LUA_TTABLE && luaL_len(L, value) > 0)
+        {
+            int unpacked = Lua::UnpackTable(L, value);
+            arguments += unpacked > 0 ? unpacked : 0;
+        }
+        else
+        {
+            lua_pushvalue(L, value);
+            ++arguments;
+        }
+        if (lua_pcall(L, arguments, 0, 0) != LUA_OK)
+        {
+            std::string message = "Failed to initialise member " + member + ": " + ErrorText(L, -1);
+            lua_settop(L, component);
+            lua_pushlstring(L, message.data(), message.size());
+            return false;
+        }
+        lua_settop(L, value - 1);
+    }
+    lua_settop(L, component);
+    return true;
+}
+
+bool LoadChunkReadOnly(lua_State* L, const char* path)
+{
+    // Content files are text: a precompiled chunk could break the state.
+    std::string file = FileSystem::ContentPath(path);
+    if (luaL_loadfilex(L, file.c_str(), "t") != LUA_OK)
+    {
+        Log(Debug::Level::Error,
+            std::string("Failed to load archetype/level file \"") + path + "\": " + ErrorText(L, -1));
+        lua_pop(L, 1);
+        return false;
+    }
+    Lua::PushReadOnlyTable(L);
+    if (lua_setupvalue(L, -2, 1) == nullptr)
+    {
+        Log(Debug::Level::Error, "Failed to set read-only environment table for loading archetype/level");
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+int LoadArchetypeFile(lua_State* L, const char* path)
+{
+    luaL_checkstack(L, 4, nullptr);
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, Lua::Traceback);
+    if (!LoadChunkReadOnly(L, path))
+    {
+        lua_settop(L, top);
+        return -1;
+    }
+    if (lua_pcall(L, 0, 1, top + 1) != LUA_OK)
+    {
+        Log(Debug::Level::Error,
+            std::string("Failed to load archetype/level file \"") + path + "\": " + ErrorText(L, -1));
+        lua_settop(L, top);
+        return -1;
+    }
+    lua_replace(L, top + 1);
+    return lua_type(L, -1);
+}

@@ -1,0 +1,76 @@
+// Loading a space's level file: the old objects go, the level's objects are built from its table.
+#include "Core/Game.h"
+#include "Debug/Logger.h"
+#include "Lua/StackHelpers.h"
+#include "Objects/ArchetypeLoader.h"
+#include "Objects/Space.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+
+#include <string>
+
+namespace
+{
+void LogFailure(const std::string& levelPath, const std::string& reason)
+{
+    Debug::GetLogger().Log("Space", Debug::Level::Error,
+                           "Failed to load level \"" + levelPath + "\": " + reason);
+}
+
+std::string ErrorText(lua_State* L, int index)
+{
+    const char* text = lua_tostring(L, index);
+    return text != nullptr ? text : std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+} // namespace
+
+bool Space::LoadLevel(Core::Game& game)
+{
+    loadRequested = false;
+    lua_State* L = game.lua.GetState();
+    if (L == nullptr)
+    {
+        LogFailure(levelPath, "no Lua state");
+        return false;
+    }
+    const int top = lua_gettop(L);
+    // Outside any protected call: ask for room instead of raising.
+    if (lua_checkstack(L, 8) == 0)
+        return false;
+    lua_pushcfunction(L, Lua::Traceback);
+    const int handler = top + 1;
+    lua_pushcfunction(L, SpaceCreateObject);
+    PushLua(L);
+    if (!LoadChunkReadOnly(L, levelPath.c_str()))
+    {
+        lua_settop(L, top);
+        return false;
+    }
+
+    // The old objects and components are gone before the level runs; child spaces stay.
+    objects.DestroyAll();
+    DeleteDestroyedObjects(game);
+
+    if (lua_pcall(L, 0, 1, handler) != LUA_OK)
+    {
+        LogFailure(levelPath, ErrorText(L, -1));
+        lua_settop(L, top);
+        return false;
+    }
+    if (lua_type(L, -1) != LUA_TTABLE)
+    {
+        LogFailure(levelPath, std::string("level table expected, got ") + luaL_typename(L, -1));
+        lua_settop(L, top);
+        return false;
+    }
+    if (lua_pcall(L, 2, 0, handler) != LUA_OK)
+    {
+        LogFailure(levelPath, ErrorText(L, -1));
+        lua_settop(L, top);
+        return false;
+    }
+    game.graphics.SetCamera(vec2{0.0f, 0.0f}, 20.0f);
+    lua_settop(L, top);
+    return true;
+}

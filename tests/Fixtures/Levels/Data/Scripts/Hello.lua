@@ -1,0 +1,1 @@
+Record("hello from " .. GameObject.Name)
