@@ -1,8 +1,11 @@
 #include "Core/Game.h"
 #include "Core/Window.h"
+#include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Input/InputSystem.h"
 #include "Platform/Messages.h"
+
+#include <string>
 
 namespace Input
 {
@@ -90,7 +93,12 @@ void InputSystem::ProcessEvents(Core::Game& game)
     }
 }
 
-void InputSystem::OpenDemo(const char*)
+void InputSystem::OpenDemo(const char* path)
 {
+    // Demo recording and playback are not built yet: say so rather than pretend to record or play.
+    Debug::GetLogger().Log("InputSystem", Debug::Level::Warning,
+                           std::string("Demo files are not supported yet; ignoring ") + (path != nullptr ? path : "") +
+                               " and using live input");
+    replayMode = Core::ReplayOff;
 }
 } // namespace Input
