@@ -115,7 +115,7 @@ void Logger::ConsoleOut(const std::string& category, int32_t level, const std::s
         Platform::SetConsoleTextAttribute(Platform::ConsoleStream::Out, AttributeOf(level));
     WritePrefix(std::cout, category, level);
     std::cout << message;
-    Platform::SetConsoleTextAttribute(Platform::ConsoleStream::Out, 15);
+    Platform::ResetConsoleTextAttribute(Platform::ConsoleStream::Out);
     std::cout << std::endl;
 }
 
@@ -127,7 +127,7 @@ void Logger::ConsoleErr(const std::string& category, int32_t level, const std::s
         Platform::SetConsoleTextAttribute(Platform::ConsoleStream::Err, AttributeOf(level));
     WritePrefix(std::cerr, category, level);
     std::cerr << message;
-    Platform::SetConsoleTextAttribute(Platform::ConsoleStream::Err, 15);
+    Platform::ResetConsoleTextAttribute(Platform::ConsoleStream::Err);
     std::cerr << std::endl;
 }
 

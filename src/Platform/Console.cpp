@@ -17,7 +17,7 @@ const char* AnsiForAttribute(int attribute)
     case 7:
         return "\x1b[0;37m";
     case 15:
-        return "\x1b[0m";
+        return "\x1b[1;97m";
     case 14:
         return "\x1b[1;93m";
     case 12:
@@ -49,5 +49,13 @@ void SetConsoleTextAttribute(ConsoleStream stream, int attribute)
         return;
     std::ostream& out = stream == ConsoleStream::Out ? std::cout : std::cerr;
     out << AnsiForAttribute(attribute);
+}
+
+void ResetConsoleTextAttribute(ConsoleStream stream)
+{
+    if (!IsConsoleTerminal(stream))
+        return;
+    std::ostream& out = stream == ConsoleStream::Out ? std::cout : std::cerr;
+    out << "\x1b[0m";
 }
 } // namespace Platform

@@ -60,11 +60,7 @@ TEST(Logger, AttachMasks)
         bool warns;
     };
     const Case cases[] = {
-        {32, {}, true},
-        {0, {}, true},
-        {33, {1}, false},
-        {24, {8, 16}, false},
-        {31, {1, 2, 4, 8, 16}, false},
+        {32, {}, true}, {0, {}, true}, {33, {1}, false}, {24, {8, 16}, false}, {31, {1, 2, 4, 8, 16}, false},
     };
     for (const Case& c : cases)
     {
@@ -120,8 +116,9 @@ TEST(Logger, ColoursOnlyOnTerminals)
         const char* colour;
         bool toOut;
     };
+    // Info is bright white; the attribute 15 set after every line is the reset, a separate code.
     const Case cases[] = {{1, "\x1b[0;37m", true},
-                          {2, "\x1b[0m", true},
+                          {2, "\x1b[1;97m", true},
                           {4, "\x1b[1;93m", true},
                           {8, "\x1b[1;91m", false},
                           {16, "\x1b[1;95m", false}};
@@ -161,7 +158,8 @@ TEST(Logger, FatalPrintsTraceAndThrows)
         EXPECT_EQ(e.inner, nullptr);
     }
     std::string err = capture.err.str();
-    EXPECT_NE(err.find("] [Game] [Fatal]: Exception: Game is already running!\nat: "), std::string::npos) << err;
+    EXPECT_NE(err.find("] [Game] [Fatal]: Exception: Game is already running!\nat: "), std::string::npos)
+        << err;
     EXPECT_EQ(capture.out.str(), "");
 }
 
@@ -169,7 +167,8 @@ TEST(Logger, SerializerErrorIsAFileSystemError)
 {
     StreamCapture capture;
     Debug::Logger logger;
-    EXPECT_THROW(logger.Fatal<FileSystem::SerializerError>("Serializer", "short read"), FileSystem::FileSystemError);
+    EXPECT_THROW(logger.Fatal<FileSystem::SerializerError>("Serializer", "short read"),
+                 FileSystem::FileSystemError);
 }
 
 TEST(Exception, TextForm)
