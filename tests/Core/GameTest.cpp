@@ -61,33 +61,39 @@ public:
 
 TEST(GameDeathTest, SecondRunIsFatal)
 {
-    EXPECT_DEATH(Uncaught([] {
-                     Core::Game game(nullptr, SingleThreaded());
-                     game.running = true;
-                     game.Run();
-                 }),
-        "\\[Game\\] \\[Fatal\\]: Exception: Game is already running!\nat: ");
+    EXPECT_DEATH(Uncaught(
+                     []
+                     {
+                         Core::Game game(nullptr, SingleThreaded());
+                         game.running = true;
+                         game.Run();
+                     }),
+                 "\\[Game\\] \\[Fatal\\]: Exception: Game is already running!\nat: ");
 }
 
 TEST(GameDeathTest, FailedSystemWithoutNameIsFatal)
 {
-    EXPECT_DEATH(Uncaught([] {
-                     Core::Game game(nullptr, SingleThreaded());
-                     NamelessFailingSystem system;
-                     game.AddSystem(system, nullptr);
-                 }),
-        "Failed to initialise system NULL");
+    EXPECT_DEATH(Uncaught(
+                     []
+                     {
+                         Core::Game game(nullptr, SingleThreaded());
+                         NamelessFailingSystem system;
+                         game.AddSystem(system, nullptr);
+                     }),
+                 "Failed to initialise system NULL");
 }
 
 TEST(GameDeathTest, MissingDataFolderIsFatal)
 {
-    EXPECT_DEATH(Uncaught([] {
-                     TempDirectory empty;
-                     ScopedWorkingDirectory cwd(empty.Path());
-                     Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
-                     game.Run();
-                 }),
-        "\\[AssetManager\\] \\[Fatal\\]: Exception: Failed to change working directory: \\(2\\)");
+    EXPECT_DEATH(Uncaught(
+                     []
+                     {
+                         TempDirectory empty;
+                         ScopedWorkingDirectory cwd(empty.Path());
+                         Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+                         game.Run();
+                     }),
+                 "\\[AssetManager\\] \\[Fatal\\]: Exception: Failed to change working directory: \\(2\\)");
 }
 
 TEST(Game, SetPausedLogsChangesOnly)
@@ -128,7 +134,8 @@ TEST(Game, FrameOrderOfSystemsAndSpaces)
     std::vector<std::pair<std::string, Space*>> updates;
     std::vector<double> dts;
     std::vector<uint64_t> frames;
-    game.updateObserver = [&](Core::System& system, Space& space, double dt, double) {
+    game.updateObserver = [&](Core::System& system, Space& space, double dt, double)
+    {
         updates.emplace_back(system.GetName(), &space);
         dts.push_back(dt);
         frames.push_back(game.frameCount);
@@ -161,7 +168,37 @@ TEST(Game, FrameOrderOfSystemsAndSpaces)
     for (int32_t child : nodes[0].children)
         steps.emplace_back(nodes[child].name);
     EXPECT_EQ(steps, (std::vector<std::string>{"Load Level", "Graphics", "Input", "Lua Scripts",
-                                                "Delete Destroyed Objects"}));
+                                               "Delete Destroyed Objects"}));
+    Debug::Profiler::TakeFrame();
+}
+
+TEST(Game, ALoadInAChildSpaceGivesEverySpaceASixtiethOnlyInThatFrame)
+{
+    DataFolder data;
+    Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+    Space* child = game.rootSpace.CreateChildSpace();
+    std::map<uint64_t, std::map<Space*, double>> dts;
+    game.updateObserver = [&](Core::System& system, Space& space, double dt, double)
+    {
+        if (std::strcmp(system.GetName(), "Input") != 0)
+            return;
+        dts[game.frameCount][&space] = dt;
+        if (game.frameCount == 2 && &space == &game.rootSpace)
+        {
+            child->levelPath = "Levels/Start.lvl";
+            child->loadRequested = true;
+        }
+        if (game.frameCount == 4)
+            game.running = false;
+    };
+    game.Run();
+    ASSERT_EQ(dts.size(), 4u);
+    EXPECT_DOUBLE_EQ(dts[3][&game.rootSpace], 1.0 / 60.0);
+    EXPECT_DOUBLE_EQ(dts[3][child], 1.0 / 60.0);
+    // The frames around it run with their measured times.
+    EXPECT_NE(dts[2][&game.rootSpace], 1.0 / 60.0);
+    EXPECT_NE(dts[4][&game.rootSpace], 1.0 / 60.0);
+    EXPECT_EQ(dts[4][&game.rootSpace], dts[4][child]);
     Debug::Profiler::TakeFrame();
 }
 
@@ -175,7 +212,8 @@ TEST(Game, PausedGameSleepsAndPausedSpaceKeepsItsTime)
     frozen->dt = 0.5;
     std::map<uint64_t, double> rootDt;
     std::vector<double> frozenSeen;
-    game.updateObserver = [&](Core::System& system, Space& space, double dt, double time) {
+    game.updateObserver = [&](Core::System& system, Space& space, double dt, double time)
+    {
         if (std::strcmp(system.GetName(), "Input") != 0)
             return;
         if (&space == &game.rootSpace)
@@ -240,12 +278,13 @@ TEST(GameProcess, QuitSignalEndsTheGameCleanly)
     TestSupport::CopyShaders(folder.Path() / "Data");
     for (int signal : {15, 2})
     {
-        TestSupport::ProcessResult result = TestSupport::RunProcess(
-            {QS_GAME_EXECUTABLE, "--fullscreen", "n", "--level", "Levels/Start.lvl"}, folder.Path().string(),
-            {"SDL_VIDEODRIVER=offscreen"}, 1500, signal);
+        TestSupport::ProcessResult result =
+            TestSupport::RunProcess({QS_GAME_EXECUTABLE, "--fullscreen", "n", "--level", "Levels/Start.lvl"},
+                                    folder.Path().string(), {"SDL_VIDEODRIVER=offscreen"}, 1500, signal);
         EXPECT_EQ(result.exitCode, 0) << result.errors;
         EXPECT_NE(result.output.find("[Game] [Debug]: Starting Game..."), std::string::npos) << result.output;
-        EXPECT_NE(result.output.find("[Space] [Debug]: Deleting top space"), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("[Space] [Debug]: Deleting top space"), std::string::npos)
+            << result.output;
         EXPECT_EQ(result.errors, "");
     }
 }
@@ -253,11 +292,11 @@ TEST(GameProcess, QuitSignalEndsTheGameCleanly)
 TEST(GameProcess, MissingDataFolderEndsBeforeTheWindowShows)
 {
     TempDirectory folder;
-    TestSupport::ProcessResult result =
-        TestSupport::RunProcess({QS_GAME_EXECUTABLE, "--fullscreen", "n"}, folder.Path().string(),
-                                {"SDL_VIDEODRIVER=offscreen"});
+    TestSupport::ProcessResult result = TestSupport::RunProcess(
+        {QS_GAME_EXECUTABLE, "--fullscreen", "n"}, folder.Path().string(), {"SDL_VIDEODRIVER=offscreen"});
     EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.errors.find("[AssetManager] [Fatal]: Exception: Failed to change working directory: (2)\nat: "),
+    EXPECT_NE(result.errors.find(
+                  "[AssetManager] [Fatal]: Exception: Failed to change working directory: (2)\nat: "),
               std::string::npos)
         << result.errors;
 }
@@ -265,7 +304,8 @@ TEST(GameProcess, MissingDataFolderEndsBeforeTheWindowShows)
 TEST(GameProcess, HelpPrintsTheTextAndExitsZero)
 {
     TempDirectory folder;
-    TestSupport::ProcessResult result = TestSupport::RunProcess({QS_GAME_EXECUTABLE, "/?"}, folder.Path().string());
+    TestSupport::ProcessResult result =
+        TestSupport::RunProcess({QS_GAME_EXECUTABLE, "/?"}, folder.Path().string());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output.size(), 628u);
     EXPECT_EQ(result.output.rfind("Options:\n", 0), 0u);
