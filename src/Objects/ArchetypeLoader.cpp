@@ -24,16 +24,18 @@ const char* const kCategory = "Space";
 constexpr int kMaxNesting = 50;
 constexpr int kMaxFileHops = 100;
 thread_local int nesting = 0;
-thread_local std::string lastArchetypePath;
+// The file last loaded by the calls that enclose the running one, or null.
+thread_local const std::string* chainPath = nullptr;
 
 struct NestingGuard
 {
-    NestingGuard() { ++nesting; }
+    NestingGuard() : outerPath(chainPath) { ++nesting; }
     ~NestingGuard()
     {
-        if (--nesting == 0)
-            lastArchetypePath.clear();
+        --nesting;
+        chainPath = outerPath;
     }
+    const std::string* outerPath;
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
@@ -172,15 +174,16 @@ int SpaceCreateObject(lua_State* L)
     Space* space = CheckSpace(L, 1);
     if (nesting > kMaxNesting)
     {
-        if (lastArchetypePath.empty())
+        if (chainPath == nullptr)
             return luaL_error(L, "Archetype nesting deeper than %d levels: a table that leads back to itself",
                               kMaxNesting);
         return luaL_error(L,
                           "Archetype nesting deeper than %d levels: an archetype that leads back to itself, "
                           "last file \"%s\"",
-                          kMaxNesting, lastArchetypePath.c_str());
+                          kMaxNesting, chainPath->c_str());
     }
 
+    std::string path;
     for (int hops = 0;; ++hops)
     {
         int type = lua_type(L, 2);
@@ -190,11 +193,11 @@ int SpaceCreateObject(lua_State* L)
             break;
         if (type != LUA_TSTRING)
             return luaL_checktype(L, 2, LUA_TTABLE), 0;
-        std::string path = lua_tostring(L, 2);
+        path = lua_tostring(L, 2);
         if (hops >= kMaxFileHops)
             return luaL_error(L, "Archetype file \"%s\" leads to another file more than %d times",
                               path.c_str(), kMaxFileHops);
-        lastArchetypePath = path;
+        chainPath = &path;
         if (LoadArchetypeFile(L, path.c_str()) == -1)
             return luaL_error(L, "Failed to load archetype: %s", path.c_str());
         lua_replace(L, 2);

@@ -237,6 +237,13 @@ TEST_F(LevelWorld, SelfReferencingArchetypesEndWithAnError)
         game.rootSpace.GetObjectFactory().DestroyAll();
         Sweep();
     }
+    // A table that leads back to itself names no file that was loaded before it and is not on its chain.
+    Created loop = Create("{ 'Archetypes/Named.arch', (function() local t = {} t[1] = t return t end)() }");
+    EXPECT_FALSE(loop.ok);
+    EXPECT_NE(loop.error.find("a table that leads back to itself"), std::string::npos) << loop.error;
+    EXPECT_EQ(loop.error.find("Named.arch"), std::string::npos) << loop.error;
+    game.rootSpace.GetObjectFactory().DestroyAll();
+    Sweep();
     // Through children, the innermost failure is caught and logged where the children are made.
     LogCapture log;
     Created ping = Create("'Archetypes/PingA.arch'");
