@@ -135,8 +135,8 @@ int SetParent(lua_State* L)
 
 int ClearParent(lua_State* L)
 {
-    bool keepLocal = Lua::OptBoolean(L, 2, false);
     GameObjectHandle handle = GameObject::CheckLua(L, 1);
+    bool keepLocal = Lua::OptBoolean(L, 2, false);
     if (TransformComponent* transform = Transforms(handle).Get(handle.Get().GetTransform()))
         transform->ClearParent(keepLocal);
     return 0;

@@ -135,6 +135,9 @@ TEST_F(GameObjectScripts, DestroyedObjectsAnswerUntilTheSweep)
         {"P:Destroy()", "error: GameObject or space is null"},
         {"return P.Name", "error: GameObject or space is null"},
         {"return tostring(C)", "error: GameObject or space is null"},
+        // ClearParent tests the object before its argument; SetParent reads keepLocal first.
+        {"P:ClearParent(5)", "error: GameObject or space is null"},
+        {"P:SetParent(nil, 5)", "error: boolean expected"},
         {"return Kept == C, rawequal(Kept, C)", "true,true"},
     });
 }
