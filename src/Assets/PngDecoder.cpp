@@ -2,6 +2,7 @@
 
 #include "Debug/Logger.h"
 #include "FileSystem/BinarySerializer.h"
+#include "Platform/LargeBuffer.h"
 
 #include <cstring>
 #include <zlib.h>
@@ -92,7 +93,10 @@ bool ReadIdat(FileSystem::BinarySerializer& reader, PngImage& image, uint32_t le
         const int32_t end = reader.Tell();
         reader.Seek(position, 0);
         if (position >= 0 && end > position)
+        {
             image.idat.reserve(static_cast<size_t>(end - position));
+            Platform::AdviseLargeBuffer(image.idat.data(), image.idat.capacity());
+        }
     }
     while (length > 0)
     {
@@ -261,6 +265,8 @@ bool PngDecompress(PngImage& image)
     }
 
     auto inflated = std::make_unique_for_overwrite<uint8_t[]>(inflatedSize);
+    // Both large buffers are written once from start to end; huge pages save most of their page faults.
+    Platform::AdviseLargeBuffer(inflated.get(), inflatedSize);
     uLongf inflatedLength = static_cast<uLongf>(inflatedSize);
     int result = uncompress(inflated.get(), &inflatedLength, image.idat.data(), image.idat.size());
     if (result != Z_OK)
@@ -277,6 +283,7 @@ bool PngDecompress(PngImage& image)
     }
 
     image.pixels = std::make_unique_for_overwrite<uint8_t[]>(outputSize);
+    Platform::AdviseLargeBuffer(image.pixels.get(), outputSize);
     const uint64_t outputRowSize = static_cast<uint64_t>(image.width) * 4;
     const uint8_t* previous = nullptr;
     for (uint64_t y = 0; y < image.height; ++y)

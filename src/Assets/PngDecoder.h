@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Assets/Bitmap.h"
+#include "Assets/DefaultInitAllocator.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,8 +18,8 @@ namespace AssetManager
 // The state of one PNG decode.
 struct PngImage
 {
-    // The data of every IDAT chunk, concatenated in file order.
-    std::vector<uint8_t> idat;
+    // The data of every IDAT chunk, concatenated in file order; grown without clearing, as reads fill it.
+    std::vector<uint8_t, DefaultInitAllocator<uint8_t>> idat;
     // The RGBA output, width * height * 4 bytes.
     std::unique_ptr<uint8_t[]> pixels;
     // Bytes of one filtered row: the filter-type byte, then bytesPerPixel * width.
