@@ -255,8 +255,8 @@ bool PngDecompress(PngImage& image)
         Log(Debug::Level::Error, "Failed to decompress png data: data too big!");
         return false;
     }
-    // Rows missing from the data are refused; when the data cannot possibly hold every row, before the
-    // buffers are allocated.
+    // A header whose rows the compressed data cannot possibly hold (deflate's best ratio is 1032:1) is
+    // refused before the buffers are allocated, so a few bytes cannot claim gigabytes.
     if (inflatedSize / kMaxInflateRatio > image.idat.size())
     {
         Log(Debug::Level::Error, "PNG image data is too short: " + std::to_string(image.idat.size()) +
@@ -274,13 +274,10 @@ bool PngDecompress(PngImage& image)
         Log(Debug::Level::Error, "Failed to decompress png data: " + ZlibResultName(result));
         return false;
     }
-    if (inflatedLength != inflatedSize)
-    {
-        Log(Debug::Level::Error,
-            "PNG image data is too short: " + std::to_string(inflatedLength / image.rowSize) + " of " +
-                std::to_string(image.height) + " rows");
-        return false;
-    }
+    // Data that inflate to fewer rows than the header says are not refused: the missing rows are zero
+    // (filter type None, all bytes 0).
+    if (inflatedLength < inflatedSize)
+        std::memset(inflated.get() + inflatedLength, 0, inflatedSize - inflatedLength);
 
     image.pixels = std::make_unique_for_overwrite<uint8_t[]>(outputSize);
     Platform::AdviseLargeBuffer(image.pixels.get(), outputSize);

@@ -175,9 +175,6 @@ TEST(PngDecoder, LogsWhatItRefusesOrIgnores)
     badFilter[(5 * 3 + 1) * 2] = 5;
     Bytes ihdrLong = IhdrData(5, 4, 8, 2);
     ihdrLong.insert(ihdrLong.end(), {0xAB, 0xCD, 0xEF, 0x01});
-    Bytes twoRows = FilterRows(SmallRgb(), {0});
-    twoRows.resize(16 * 2);
-    const Bytes truncatedRows = Compress(twoRows);
     Bytes tooLong = FilterRows(SmallRgb(), {0});
     tooLong.resize(tooLong.size() + 16, 0);
 
@@ -235,8 +232,6 @@ TEST(PngDecoder, LogsWhatItRefusesOrIgnores)
          "PNG has invalid image size: 0x4", false},
         {"zero height", Assemble({{"IHDR", IhdrData(4, 0, 8, 6)}}), Debug::Level::Error,
          "PNG has invalid image size: 4x0", false},
-        {"rows missing", Assemble({SmallIhdr(), {"IDAT", truncatedRows}, {"IEND", {}}}), Debug::Level::Error,
-         "PNG image data is too short: 2 of 4 rows", false},
         {"no data", Assemble({SmallIhdr(), {"IEND", {}}}), Debug::Level::Error,
          "Failed to decompress png data: Data error", false},
         {"huge image from a few bytes",
@@ -308,4 +303,29 @@ TEST(PngDecoder, LoaderTurnsRefusalIntoTheCheckerboard)
     auto decoded = AssetManager::LoadBitmap(good);
     ASSERT_EQ(decoded->width, 5u);
     EXPECT_EQ(decoded->name, good);
+}
+
+TEST(PngDecoder, RowsMissingFromTheDataAreZero)
+{
+    // Two of the four rows of the small RGB image, then the stream ends.
+    Bytes twoRows = FilterRows(SmallRgb(), {0});
+    twoRows.resize(16 * 2);
+    auto bitmap = Decode(Assemble({SmallIhdr(), {"IDAT", Compress(twoRows)}, {"IEND", {}}}));
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->width, 5u);
+    ASSERT_EQ(bitmap->height, 4u);
+    const RawImage& image = SmallRgb();
+    for (uint32_t y = 0; y < 4; ++y)
+    {
+        for (uint32_t x = 0; x < 5; ++x)
+        {
+            const uint8_t* pixel = &bitmap->pixels[(y * 5 + x) * 4];
+            for (int c = 0; c < 3; ++c)
+            {
+                uint8_t expected = y < 2 ? image.data[(y * 5 + x) * 3 + c] : 0;
+                EXPECT_EQ(pixel[c], expected) << x << "," << y << " channel " << c;
+            }
+            EXPECT_EQ(pixel[3], 255) << x << "," << y;
+        }
+    }
 }
