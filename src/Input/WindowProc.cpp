@@ -80,6 +80,8 @@ void MakeDropEvents(EventQueue& queue, Platform::DropHandle drop, InputEvent& ev
     uint32_t count = Platform::DragQueryFile(drop, Platform::kDragQueryCount, nullptr, 0);
     Platform::Point point;
     Platform::DragQueryPoint(drop, point);
+    // The first drop fixes the base, whether or not it names a file.
+    DropBaseDirectory();
     event.type = FileDropped;
     event.path = nullptr;
     event.extra1 = point.x;

@@ -5,11 +5,14 @@
 #include "Platform/DropFiles.h"
 #include "Platform/Messages.h"
 #include "Platform/WindowMessages.h"
+#include "Support/TempDirectory.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,32 @@ TEST_F(WindowProcTest, ThreeDroppedFilesShareThePoint)
         EXPECT_EQ(*events[i].path, expected[i]);
         delete events[i].path;
     }
+}
+
+// The base folder of dropped files is fixed once per process, so this runs in a process of its own.
+using WindowProcDeathTest = WindowProcTest;
+
+TEST_F(WindowProcDeathTest, FirstDropFixesTheBaseEvenWithoutFiles)
+{
+    auto run = [this]
+    {
+        namespace fs = std::filesystem;
+        TestSupport::TempDirectory temp;
+        fs::create_directories(temp.Path() / "first");
+        fs::create_directories(temp.Path() / "second");
+        TestSupport::ScopedWorkingDirectory inFirst(temp.Path() / "first");
+        std::string file = FileSystem::GetCurrentDirectory() + "/Arena.lvl";
+        Send(Msg::DropFiles, DropToWParam(CreateDrop({}, Point{})), 0);
+        TestSupport::ScopedWorkingDirectory inSecond(temp.Path() / "second");
+        Send(Msg::DropFiles, DropToWParam(CreateDrop({file}, Point{})), 0);
+        std::vector<InputEvent> events = Events();
+        bool relativeToFirst =
+            events.size() == 2 && events[1].path != nullptr && *events[1].path == "Arena.lvl";
+        for (InputEvent& event : events)
+            delete event.path;
+        return relativeToFirst;
+    };
+    EXPECT_EXIT(std::exit(run() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(WindowProcTest, DropWithoutFileOrWithUnreadablePath)
