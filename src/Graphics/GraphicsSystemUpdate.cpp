@@ -50,8 +50,11 @@ template <class T> void Gather(Space& space, std::vector<DrawEntry>& entries, co
 void GraphicsSystem::Update(Core::Game&, Space& space, double, double, double)
 {
     Debug::ProfileScope graphics("Graphics");
-    // Particle effects (advanced here when the space is not paused, drawn after the drawables) come with
-    // the particle system.
+    if (!space.paused)
+    {
+        // The one-shot effects and the Particle components advance here once the particle system exists.
+        Debug::ProfileScope particles("Particle Update");
+    }
 
     std::vector<DrawEntry> entries;
     {
@@ -73,6 +76,10 @@ void GraphicsSystem::Update(Core::Game&, Space& space, double, double, double)
         // Components only draw or queue here; no store changes, so the entries' pointers hold.
         for (DrawEntry& entry : entries)
             entry.component->Draw(*this, space);
+    }
+    {
+        // The one-shot effects draw here once the particle system exists.
+        Debug::ProfileScope particles("Particle Draw");
     }
     UseProgram(debugProgram);
     DrawDebugSquares();

@@ -2,6 +2,7 @@
 #include "Components/TransformComponent.h"
 #include "Core/Game.h"
 #include "Debug/Logger.h"
+#include "Debug/Profiler.h"
 #include "Graphics/DrawEntry.h"
 #include "Graphics/GraphicsFixture.h"
 #include "Objects/GameObject.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -236,5 +238,52 @@ TEST_F(DrawOrder, SquareWhoseTransformWasRemovedIsLoggedAndSkipped)
     EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, "Square comopnent has no transform!"), 1u);
     EXPECT_TRUE(Near(WorldPixel(0.0f, 0.0f), TestSupport::kBackground));
     EXPECT_TRUE(Near(WorldPixel(3.0f, 0.0f), TestSupport::kGreen));
+}
+// The update's scopes as the profiler overlay names them: "Graphics/Setup render/Sort" and so on.
+std::vector<std::string> ScopePaths(const std::vector<Debug::ProfileNode>& nodes, int32_t index,
+                                    const std::string& prefix)
+{
+    std::vector<std::string> paths;
+    for (int32_t child : nodes[static_cast<size_t>(index)].children)
+    {
+        std::string path = prefix + nodes[static_cast<size_t>(child)].name;
+        paths.push_back(path);
+        for (const std::string& below : ScopePaths(nodes, child, path + "/"))
+            paths.push_back(below);
+    }
+    return paths;
+}
+
+TEST_F(DrawOrder, UpdateOpensTheNamedScopesAndSkipsParticleUpdateWhenPaused)
+{
+    const std::vector<std::string> drawing = {
+        "Graphics/Setup render",
+        "Graphics/Setup render/Add SquareComponents",
+        "Graphics/Setup render/Add Sprite Components",
+        "Graphics/Setup render/Add Text Components",
+        "Graphics/Setup render/Add Particle Components",
+        "Graphics/Setup render/Sort",
+        "Graphics/Render graphics",
+        "Graphics/Render graphics/Drawable",
+        "Graphics/Render graphics/Particle Draw",
+        "Graphics/Render graphics/Debug Squares",
+        "Graphics/Render graphics/Debug Cicles",
+        "Graphics/Render graphics/Debug Lines",
+    };
+    AddSquare(0.0f, 0.0f, 0, kRedColour);
+    for (bool paused : {false, true})
+    {
+        space().paused = paused;
+        Debug::Profiler::TakeFrame();
+        {
+            Debug::ProfileScope root("Root");
+            graphics.Update(game, space(), 1.0 / 60.0, 0.0, 0.0);
+        }
+        std::vector<std::string> expected = {"Graphics"};
+        if (!paused)
+            expected.push_back("Graphics/Particle Update");
+        expected.insert(expected.end(), drawing.begin(), drawing.end());
+        EXPECT_EQ(ScopePaths(Debug::Profiler::TakeFrame(), 0, ""), expected) << "paused " << paused;
+    }
 }
 } // namespace
