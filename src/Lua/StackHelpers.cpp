@@ -49,7 +49,7 @@ int32_t UnpackTable(lua_State* L, int index)
         n = static_cast<int32_t>(length);
     if (n < 1)
         return n;
-    luaL_checkstack(L, n, "stack overflow");
+    luaL_checkstack(L, n, nullptr);
     for (int32_t i = 1; i <= n; ++i)
         lua_geti(L, index, i);
     return n;

@@ -169,6 +169,10 @@ TEST_F(StackHelpers, UnpackTableErrors)
     EXPECT_NE(
         Run("unpackt(setmetatable({}, {__len = function() return 10000000 end}))").find("stack overflow"),
         std::string::npos);
+    // Lua's own text, with nothing added after it.
+    std::string overflow = Run("unpackt(setmetatable({}, {__len = function() return 10000000 end}))");
+    ASSERT_GE(overflow.size(), 16u);
+    EXPECT_EQ(overflow.substr(overflow.size() - 16), ": stack overflow") << overflow;
 }
 
 TEST_F(StackHelpers, CopyTableHonoursTheTargetsNewIndexAndKeepsTheStack)
