@@ -7,6 +7,7 @@
 #include "Support/LogCapture.h"
 #include "Support/ShaderFiles.h"
 #include "Support/TempDirectory.h"
+#include "Support/TestGame.h"
 #include "Support/TestWindow.h"
 
 #include "lauxlib.h"
@@ -100,15 +101,8 @@ TEST(GameTableWindow, FullscreenFunctions)
 // Game:Quit() from a script: the frame runs to its end (the later systems, the sweep), then the loop stops.
 TEST(GameTableRun, QuitFromAScriptLetsTheFrameFinish)
 {
-    TestSupport::TempDirectory folder;
-    folder.Write("Data/Levels/Start.lvl", "return {}\n");
-    TestSupport::CopyShaders(folder.Path() / "Data");
-    TestSupport::ScopedWorkingDirectory cwd{folder.Path()};
-    Core::GameSettings settings;
-    settings.multithreaded = false;
-    settings.fullscreen = false;
-    settings.vsync = false;
-    Core::Game game(&TestSupport::SharedWindow(), settings);
+    TestSupport::GameDataFolder data;
+    Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
 
     std::vector<std::string> updates;
     int quitCallsSeenByGraphics = -1;

@@ -6,6 +6,7 @@
 #include "Support/ShaderFiles.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"
+#include "Support/TestGame.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,26 +21,7 @@ using TestSupport::LogCapture;
 using TestSupport::ScopedWorkingDirectory;
 using TestSupport::TempDirectory;
 
-Core::GameSettings SingleThreaded()
-{
-    Core::GameSettings settings;
-    settings.multithreaded = false;
-    settings.fullscreen = false;
-    settings.vsync = false;
-    return settings;
-}
-
-// A folder holding a Data folder with a start level, entered for the test's scope.
-struct DataFolder
-{
-    DataFolder()
-    {
-        folder.Write("Data/Levels/Start.lvl", "return {}\n");
-        TestSupport::CopyShaders(folder.Path() / "Data");
-    }
-    TempDirectory folder;
-    ScopedWorkingDirectory cwd{folder.Path()};
-};
+using DataFolder = TestSupport::GameDataFolder;
 
 // A fatal error that leaves its thread ends the process, as in the game.
 template <class F> void Uncaught(F body) noexcept
@@ -64,7 +46,7 @@ TEST(GameDeathTest, SecondRunIsFatal)
     EXPECT_DEATH(Uncaught(
                      []
                      {
-                         Core::Game game(nullptr, SingleThreaded());
+                         Core::Game game(nullptr, TestSupport::SingleThreadedSettings());
                          game.running = true;
                          game.Run();
                      }),
@@ -76,7 +58,7 @@ TEST(GameDeathTest, FailedSystemWithoutNameIsFatal)
     EXPECT_DEATH(Uncaught(
                      []
                      {
-                         Core::Game game(nullptr, SingleThreaded());
+                         Core::Game game(nullptr, TestSupport::SingleThreadedSettings());
                          NamelessFailingSystem system;
                          game.AddSystem(system, nullptr);
                      }),
@@ -90,7 +72,7 @@ TEST(GameDeathTest, MissingDataFolderIsFatal)
                      {
                          TempDirectory empty;
                          ScopedWorkingDirectory cwd(empty.Path());
-                         Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+                         Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
                          game.Run();
                      }),
                  "\\[AssetManager\\] \\[Fatal\\]: Exception: Failed to change working directory: \\(2\\)");
@@ -99,7 +81,7 @@ TEST(GameDeathTest, MissingDataFolderIsFatal)
 TEST(Game, SetPausedLogsChangesOnly)
 {
     LogCapture log;
-    Core::Game game(nullptr, SingleThreaded());
+    Core::Game game(nullptr, TestSupport::SingleThreadedSettings());
     game.SetPaused(true);
     game.SetPaused(true);
     EXPECT_EQ(log.Count("Core", Debug::Level::Debug, "pausing game"), 1u);
@@ -110,7 +92,7 @@ TEST(Game, SetPausedLogsChangesOnly)
 
 TEST(Game, RestartLevelDestroysChildrenAndRequestsTheLevel)
 {
-    Core::GameSettings settings = SingleThreaded();
+    Core::GameSettings settings = TestSupport::SingleThreadedSettings();
     settings.level = "Levels/Other.lvl";
     Core::Game game(nullptr, settings);
     Space* a = game.rootSpace.CreateChildSpace();
@@ -125,7 +107,7 @@ TEST(Game, RestartLevelDestroysChildrenAndRequestsTheLevel)
 TEST(Game, FrameOrderOfSystemsAndSpaces)
 {
     DataFolder data;
-    Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+    Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
     Space* a = game.rootSpace.CreateChildSpace();
     Space* aChild = a->CreateChildSpace();
     Space* b = game.rootSpace.CreateChildSpace();
@@ -175,7 +157,7 @@ TEST(Game, FrameOrderOfSystemsAndSpaces)
 TEST(Game, ALoadInAChildSpaceGivesEverySpaceASixtiethOnlyInThatFrame)
 {
     DataFolder data;
-    Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+    Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
     Space* child = game.rootSpace.CreateChildSpace();
     std::map<uint64_t, std::map<Space*, double>> dts;
     game.updateObserver = [&](Core::System& system, Space& space, double dt, double)
@@ -205,7 +187,7 @@ TEST(Game, ALoadInAChildSpaceGivesEverySpaceASixtiethOnlyInThatFrame)
 TEST(Game, PausedGameSleepsAndPausedSpaceKeepsItsTime)
 {
     DataFolder data;
-    Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+    Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
     Space* frozen = game.rootSpace.CreateChildSpace();
     frozen->paused = true;
     frozen->time = 5.0;
@@ -238,7 +220,7 @@ TEST(Game, PausedGameSleepsAndPausedSpaceKeepsItsTime)
 TEST(Game, QuitEventEndsTheFrameBeforeTheUpdates)
 {
     DataFolder data;
-    Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+    Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
     int updates = 0;
     game.updateObserver = [&](Core::System&, Space&, double, double) { ++updates; };
     std::vector<std::string> shutdowns;
@@ -254,7 +236,7 @@ TEST(Game, QuitEventEndsTheFrameBeforeTheUpdates)
 TEST(Game, CloseRequestEndsAfterTheUpdates)
 {
     DataFolder data;
-    Core::Game game(&TestSupport::SharedWindow(), SingleThreaded());
+    Core::Game game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings());
     int updates = 0;
     game.updateObserver = [&](Core::System&, Space&, double, double) { ++updates; };
     game.input.inbound.Push(Input::Close);

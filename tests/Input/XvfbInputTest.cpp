@@ -8,6 +8,7 @@
 #include "Support/ShaderFiles.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"
+#include "Support/TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -198,11 +199,7 @@ TEST(XvfbInner, TypedKeyRunsTheConnectedScriptHandler)
     TestSupport::CopyShaders(folder.Path() / "Data");
     TestSupport::ScopedWorkingDirectory cwd(folder.Path());
     Window window = Window::Create(800, 600, false);
-    Core::GameSettings settings;
-    settings.multithreaded = false;
-    settings.fullscreen = false;
-    settings.vsync = false;
-    Core::Game game(&window, settings);
+    Core::Game game(&window, TestSupport::SingleThreadedSettings());
 
     // Once the Lua state is up (the first update of the first frame), an object runs the script.
     bool scriptAdded = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Debug/Logger.h"
+#include "Lua/LuaStateTest.h"
 #include "Lua/LuaSystem.h"
 #include "Lua/ScriptCoroutine.h"
 #include "Lua/Uncaught.h"
@@ -31,33 +32,9 @@ std::string LastLine(const LogCapture& log, const std::string& category, int32_t
 
 const std::string kListing = std::string(QS_SOURCE_DIR) + "/tests/Fixtures/Lua/Listing";
 
-class LuaSystemTest : public ::testing::Test
+class LuaSystemTest : public LuaTests::LuaStateTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(lua.Initialize(nullptr));
-        L = lua.state;
-    }
-    void TearDown() override { lua.Shutdown(); }
-
-    std::string Run(const std::string& code)
-    {
-        if (luaL_loadstring(L, code.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
-        {
-            std::string message = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return message;
-        }
-        return "";
-    }
-    std::string Global(const char* name)
-    {
-        lua_getglobal(L, name);
-        std::string text = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return text;
-    }
     // A coroutine record for a new thread running the chunk, as a Script component would make it.
     Lua::ScriptCoroutine Spawn(const char* code)
     {
@@ -66,9 +43,6 @@ protected:
         EXPECT_EQ(luaL_loadstring(thread, code), LUA_OK);
         return Lua::ScriptCoroutine{ref, 0.0, 0.0};
     }
-
-    Lua::LuaSystem lua;
-    lua_State* L = nullptr;
 };
 } // namespace
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Lua/LuaStateTest.h"
 #include "Lua/LuaSystem.h"
 #include "Lua/StackHelpers.h"
 
@@ -11,38 +12,8 @@
 
 namespace
 {
-class StackHelpers : public ::testing::Test
+class StackHelpers : public LuaTests::LuaStateTest
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(lua.Initialize(nullptr));
-        L = lua.state;
-    }
-    void TearDown() override { lua.Shutdown(); }
-
-    // Runs a chunk in a protected call; returns the error text, or "" on success.
-    std::string Run(const char* code)
-    {
-        if (luaL_loadstring(L, code) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
-        {
-            std::string message = lua_tostring(L, -1);
-            lua_pop(L, 1);
-            return message;
-        }
-        return "";
-    }
-    // Reads a global as text through tostring.
-    std::string Global(const char* name)
-    {
-        lua_getglobal(L, name);
-        std::string text = luaL_tolstring(L, -1, nullptr);
-        lua_pop(L, 2);
-        return text;
-    }
-
-    Lua::LuaSystem lua;
-    lua_State* L = nullptr;
 };
 
 // OptBoolean(L, 3, default) behind a script function, the result as a string.

@@ -3,6 +3,7 @@
 #include "Objects/Space.h"
 #include "Support/LogCapture.h"
 #include "Support/TempDirectory.h"
+#include "Support/TestGame.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,11 @@ namespace
 using TestSupport::ScopedWorkingDirectory;
 using TestSupport::TempDirectory;
 
-Core::GameSettings SingleThreaded()
-{
-    Core::GameSettings settings;
-    settings.multithreaded = false;
-    settings.fullscreen = false;
-    settings.vsync = false;
-    return settings;
-}
-
 // A running game over real spaces; `onUpdate` sees every system update of every frame.
 class SpaceFrameTest : public ::testing::Test
 {
 protected:
-    SpaceFrameTest() : game(&TestSupport::SharedWindow(), SingleThreaded())
+    SpaceFrameTest() : game(&TestSupport::SharedWindow(), TestSupport::SingleThreadedSettings())
     {
         folder.Write("Data/Levels/Start.lvl", "return {}\n");
     }
