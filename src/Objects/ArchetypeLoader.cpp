@@ -45,15 +45,6 @@ void Log(int32_t level, const std::string& text)
     Debug::GetLogger().Log(kCategory, level, text);
 }
 
-// The text of an error value without running metamethods.
-std::string ErrorText(lua_State* L, int index)
-{
-    const char* text = lua_tostring(L, index);
-    if (text != nullptr)
-        return text;
-    return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
-}
-
 Space* CheckSpace(lua_State* L, int index)
 {
     return Space::CheckLua(L, index);
@@ -248,8 +239,8 @@ int SpaceCreateObject(lua_State* L)
                                 lua_typename(L, override));
             if (!applied)
             {
-                Log(Debug::Level::Error,
-                    "Failed to apply override to object " + std::to_string(i) + ": " + ErrorText(L, -1));
+                Log(Debug::Level::Error, "Failed to apply override to object " + std::to_string(i) + ": " +
+                                             LoaderErrorText(L, -1));
                 lua_pop(L, 1);
             }
         }
@@ -297,7 +288,7 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
         Lua::PushComponent(L, &space, Components::Transform, transform);
         if (!ApplyMembersFromTable(L, top + 1))
         {
-            std::string message = ErrorText(L, -1);
+            std::string message = LoaderErrorText(L, -1);
             Log(Debug::Level::Error, "Failed to initialise component Transform from table");
             return Fail(L, top, message);
         }
@@ -352,7 +343,7 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
             Lua::PushComponent(L, &space, static_cast<Components::ComponentType>(type), component);
             if (!ApplyMembersFromTable(L, members))
             {
-                std::string message = ErrorText(L, -1);
+                std::string message = LoaderErrorText(L, -1);
                 Log(Debug::Level::Error, "Failed to initialise component " + key + " from table");
                 return Fail(L, top, message);
             }
@@ -382,7 +373,7 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
             lua_pushvalue(L, 1);
             lua_pushvalue(L, value);
             if (lua_pcall(L, 2, LUA_MULTRET, handler) != LUA_OK)
-                Log(Debug::Level::Error, "Failed to create child objects: " + ErrorText(L, -1));
+                Log(Debug::Level::Error, "Failed to create child objects: " + LoaderErrorText(L, -1));
             else
                 LinkChildren(L, space, object, handler + 1, lua_gettop(L) - handler);
         }
@@ -463,7 +454,7 @@ bool ApplyMembersFromTable(lua_State* L, int index)
         }
         if (lua_pcall(L, arguments, 0, 0) != LUA_OK)
         {
-            std::string message = "Failed to initialise member " + member + ": " + ErrorText(L, -1);
+            std::string message = "Failed to initialise member " + member + ": " + LoaderErrorText(L, -1);
             lua_settop(L, component);
             lua_pushlstring(L, message.data(), message.size());
             return false;
@@ -474,6 +465,14 @@ bool ApplyMembersFromTable(lua_State* L, int index)
     return true;
 }
 
+std::string LoaderErrorText(lua_State* L, int index)
+{
+    const char* text = lua_tostring(L, index);
+    if (text != nullptr)
+        return text;
+    return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
+}
+
 bool LoadChunkReadOnly(lua_State* L, const char* path)
 {
     // Content files are text: a precompiled chunk could break the state.
@@ -481,7 +480,7 @@ bool LoadChunkReadOnly(lua_State* L, const char* path)
     if (luaL_loadfilex(L, file.c_str(), "t") != LUA_OK)
     {
         Log(Debug::Level::Error,
-            std::string("Failed to load archetype/level file \"") + path + "\": " + ErrorText(L, -1));
+            std::string("Failed to load archetype/level file \"") + path + "\": " + LoaderErrorText(L, -1));
         lua_pop(L, 1);
         return false;
     }
@@ -507,7 +506,7 @@ int LoadArchetypeFile(lua_State* L, const char* path)
     if (lua_pcall(L, 0, 1, top + 1) != LUA_OK)
     {
         Log(Debug::Level::Error,
-            std::string("Failed to load archetype/level file \"") + path + "\": " + ErrorText(L, -1));
+            std::string("Failed to load archetype/level file \"") + path + "\": " + LoaderErrorText(L, -1));
         lua_settop(L, top);
         return -1;
     }

@@ -2,6 +2,8 @@
 
 #include "Objects/GameObjectHandle.h"
 
+#include <string>
+
 struct lua_State;
 
 // Builds game objects from archetype values: level and archetype files, object tables, overrides
@@ -33,6 +35,9 @@ bool ApplyMembersFromTable(lua_State* L, int index);
 // Loads a level or archetype file as text, with the shared read-only environment; on success the chunk
 // is on top of the stack.
 bool LoadChunkReadOnly(lua_State* L, const char* path);
+
+// The text of the error value at the index, read without metamethods.
+std::string LoaderErrorText(lua_State* L, int index);
 
 // Runs an archetype file; its result is left on the stack and its Lua type returned, or -1 with the
 // stack as before.

@@ -17,12 +17,6 @@ void LogFailure(const std::string& levelPath, const std::string& reason)
     Debug::GetLogger().Log("Space", Debug::Level::Error,
                            "Failed to load level \"" + levelPath + "\": " + reason);
 }
-
-std::string ErrorText(lua_State* L, int index)
-{
-    const char* text = lua_tostring(L, index);
-    return text != nullptr ? text : std::string("(error object is a ") + luaL_typename(L, index) + " value)";
-}
 } // namespace
 
 bool Space::LoadLevel(Core::Game& game)
@@ -54,7 +48,7 @@ bool Space::LoadLevel(Core::Game& game)
 
     if (lua_pcall(L, 0, 1, handler) != LUA_OK)
     {
-        LogFailure(levelPath, ErrorText(L, -1));
+        LogFailure(levelPath, LoaderErrorText(L, -1));
         lua_settop(L, top);
         return false;
     }
@@ -66,7 +60,7 @@ bool Space::LoadLevel(Core::Game& game)
     }
     if (lua_pcall(L, 2, 0, handler) != LUA_OK)
     {
-        LogFailure(levelPath, ErrorText(L, -1));
+        LogFailure(levelPath, LoaderErrorText(L, -1));
         lua_settop(L, top);
         return false;
     }
