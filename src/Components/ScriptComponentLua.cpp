@@ -3,6 +3,7 @@
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Lua/ComponentScriptType.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/Space.h"
@@ -142,8 +143,7 @@ int Equal(lua_State* L)
 {
     auto* a = static_cast<ComponentHandle*>(luaL_checkudata(L, 1, "Script"));
     auto* b = static_cast<ComponentHandle*>(luaL_testudata(L, 2, "Script"));
-    lua_pushboolean(L, b != nullptr && a->space == b->space && a->spaceId == b->spaceId &&
-                           a->handle == b->handle && a->type == b->type);
+    lua_pushboolean(L, b != nullptr && Lua::SameComponent(*a, *b));
     return 1;
 }
 
@@ -165,10 +165,8 @@ const luaL_Reg kScriptMethods[] = {
 
 ScriptComponent* ScriptComponent::CheckLua(lua_State* L)
 {
-    ComponentHandle* reference = Lua::CheckComponentHandle(L, Script, "Script handle has no space");
-    ScriptComponent* component = reference->space->GetStore<ScriptComponent>().Get(reference->handle);
-    if (component == nullptr)
-        luaL_error(L, "Script component is null");
+    ScriptComponent* component =
+        Lua::CheckComponent<ScriptComponent>(L, "Script handle has no space", "Script component is null");
     if (component->destroyed)
         luaL_error(L, "Script component has been removed");
     return component;
@@ -176,13 +174,12 @@ ScriptComponent* ScriptComponent::CheckLua(lua_State* L)
 
 void ScriptComponent::RegisterLua(lua_State* L)
 {
+    Lua::RegisterComponentType(L, "Script", kScriptMethods);
     luaL_checkstack(L, 2, nullptr);
-    luaL_newmetatable(L, "Script");
-    luaL_setfuncs(L, kScriptMethods, 0);
     luaL_newmetatable(L, "EnvMeta");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_setfield(L, -2, "__index");
-    lua_pop(L, 2);
+    lua_pop(L, 1);
 }
 
 void ScriptComponent::PushInputTable(lua_State* L)

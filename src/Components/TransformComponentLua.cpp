@@ -2,6 +2,7 @@
 #include "Components/ComponentFactory.h"
 #include "Components/ComponentHandle.h"
 #include "Components/TransformComponent.h"
+#include "Lua/ComponentScriptType.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
@@ -192,8 +193,7 @@ int Equal(lua_State* L)
 {
     auto* a = static_cast<ComponentHandle*>(luaL_checkudata(L, 1, "Transform"));
     auto* b = static_cast<ComponentHandle*>(luaL_checkudata(L, 2, "Transform"));
-    lua_pushboolean(L, a->type == b->type && a->space == b->space && a->spaceId == b->spaceId &&
-                           a->handle == b->handle);
+    lua_pushboolean(L, Lua::SameComponent(*a, *b));
     return 1;
 }
 
@@ -227,21 +227,13 @@ const luaL_Reg kTransformMethods[] = {
 
 void TransformComponent::RegisterLua(lua_State* L)
 {
-    luaL_checkstack(L, 2, nullptr);
-    luaL_newmetatable(L, "Transform");
-    luaL_setfuncs(L, kTransformMethods, 0);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-    lua_pop(L, 1);
+    Lua::RegisterComponentType(L, "Transform", kTransformMethods);
 }
 
 TransformComponent* TransformComponent::CheckLua(lua_State* L)
 {
-    ComponentHandle* reference = Lua::CheckComponentHandle(L, Transform, "Transform handle has no space");
-    TransformComponent* transform = reference->space->GetStore<TransformComponent>().Get(reference->handle);
-    if (transform == nullptr)
-        luaL_error(L, "Transform component is null");
-    return transform;
+    return Lua::CheckComponent<TransformComponent>(L, "Transform handle has no space",
+                                                   "Transform component is null");
 }
 
 int TransformComponent::SetParentLua(lua_State* L)

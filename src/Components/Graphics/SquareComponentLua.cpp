@@ -1,9 +1,7 @@
 // The "Square" script type.
-#include "Components/ComponentHandle.h"
 #include "Components/Graphics/SquareComponent.h"
-#include "Lua/PushComponent.h"
+#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
-#include "Objects/Space.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -64,21 +62,11 @@ const luaL_Reg kSquareMethods[] = {
 
 SquareComponent* SquareComponent::CheckLua(lua_State* L)
 {
-    ComponentHandle* reference =
-        Lua::CheckComponentHandle(L, Components::Square, "Square handle has no space");
-    SquareComponent* component = reference->space->GetStore<SquareComponent>().Get(reference->handle);
-    if (component == nullptr)
-        luaL_error(L, "Square component is null");
-    return component;
+    return Lua::CheckComponent<SquareComponent>(L, "Square handle has no space", "Square component is null");
 }
 
 void SquareComponent::RegisterLua(lua_State* L)
 {
-    luaL_checkstack(L, 2, nullptr);
-    luaL_newmetatable(L, "Square");
-    luaL_setfuncs(L, kSquareMethods, 0);
-    lua_pushvalue(L, -1);
-    lua_setfield(L, -2, "__index");
-    lua_pop(L, 1);
+    Lua::RegisterComponentType(L, "Square", kSquareMethods);
 }
 } // namespace Components::Graphics
