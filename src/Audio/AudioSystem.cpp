@@ -7,19 +7,11 @@ bool AudioSystem::Initialize(Window*)
     return true;
 }
 
-void AudioSystem::Update(Core::Game&, Space&, double, double, double)
-{
-}
+void AudioSystem::Update(Core::Game&, Space&, double, double, double) {}
 
-void AudioSystem::RegisterLua(Lua::LuaSystem&)
-{
-}
+void AudioSystem::RegisterLua(Lua::LuaSystem&) {}
 
-void AudioSystem::OnObjectsDestroyed(Core::Game&, Space&)
-{
-}
+void AudioSystem::OnObjectsDestroyed(Core::Game&, Space&) {}
 
-void AudioSystem::Shutdown()
-{
-}
+void AudioSystem::Shutdown() {}
 } // namespace Audio

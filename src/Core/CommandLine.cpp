@@ -158,7 +158,8 @@ void ParseCommandLine(int argc, char** argv, GameSettings& settings)
         Option option = Lookup(name);
         if (option == Option::Unknown)
         {
-            Debug::GetLogger().Log(kCategory, Debug::Level::Warning, MakeUnrecognisedOptionMessage(name.c_str()));
+            Debug::GetLogger().Log(kCategory, Debug::Level::Warning,
+                                   MakeUnrecognisedOptionMessage(name.c_str()));
             ++i;
             continue;
         }

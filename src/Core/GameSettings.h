@@ -18,8 +18,8 @@ struct GameSettings
     std::string level = "Levels/Start.lvl"; // relative to the data folder
     std::string demoFile;                   // relative to the starting directory
     ReplayMode replayMode = ReplayOff;
-    int32_t width = 1366;  // initial outer window width, pixels
-    int32_t height = 768;  // initial outer window height, pixels
+    int32_t width = 1366; // initial outer window width, pixels
+    int32_t height = 768; // initial outer window height, pixels
     bool multithreaded = true;
     bool fullscreen = true;
     bool pumpMessages = true; // no option: the game always pumps window messages

@@ -20,9 +20,9 @@ constexpr auto kPausedSleep = std::chrono::milliseconds(66);
 
 double ReadClock()
 {
-    return static_cast<double>(
-               std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                   .count()) *
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count()) *
            1e-9;
 }
 

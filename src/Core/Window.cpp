@@ -65,8 +65,8 @@ Window::Window(Platform::WindowHandle handle, bool fullscreen) : handle(handle)
 }
 
 Window::Window(Window&& other) noexcept
-    : handle(std::exchange(other.handle, nullptr)), exStyle(other.exStyle), style(other.style), rect(other.rect),
-      wasMaximized(other.wasMaximized), fullscreen(other.fullscreen)
+    : handle(std::exchange(other.handle, nullptr)), exStyle(other.exStyle), style(other.style),
+      rect(other.rect), wasMaximized(other.wasMaximized), fullscreen(other.fullscreen)
 {
 }
 

@@ -6,9 +6,7 @@
 
 namespace Debug
 {
-Exception::Exception(const std::string& message) : std::runtime_error(message), stackTrace(GetStackTrace())
-{
-}
+Exception::Exception(const std::string& message) : std::runtime_error(message), stackTrace(GetStackTrace()) {}
 
 std::ostream& operator<<(std::ostream& out, const Exception& exception)
 {

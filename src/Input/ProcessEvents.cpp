@@ -63,7 +63,8 @@ void InputSystem::ProcessEvents(Core::Game& game)
             break;
         case Activate:
             if (!event.flag && game.window != nullptr && game.window->fullscreen)
-                Platform::SendMessage(game.window->handle, Platform::Msg::SysCommand, Platform::SysCmd::Minimize, 0);
+                Platform::SendMessage(game.window->handle, Platform::Msg::SysCommand,
+                                      Platform::SysCmd::Minimize, 0);
             game.SetPaused(!event.flag);
             break;
         case Minimize:
@@ -97,8 +98,8 @@ void InputSystem::OpenDemo(const char* path)
 {
     // Demo recording and playback are not built yet: say so rather than pretend to record or play.
     Debug::GetLogger().Log("InputSystem", Debug::Level::Warning,
-                           std::string("Demo files are not supported yet; ignoring ") + (path != nullptr ? path : "") +
-                               " and using live input");
+                           std::string("Demo files are not supported yet; ignoring ") +
+                               (path != nullptr ? path : "") + " and using live input");
     replayMode = Core::ReplayOff;
 }
 } // namespace Input

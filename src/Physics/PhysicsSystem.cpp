@@ -9,15 +9,9 @@ bool PhysicsSystem::Initialize(Window*)
     return true;
 }
 
-void PhysicsSystem::Update(Core::Game&, Space&, double, double, double)
-{
-}
+void PhysicsSystem::Update(Core::Game&, Space&, double, double, double) {}
 
-void PhysicsSystem::RegisterLua(Lua::LuaSystem&)
-{
-}
+void PhysicsSystem::RegisterLua(Lua::LuaSystem&) {}
 
-void PhysicsSystem::OnObjectsDestroyed(Core::Game&, Space&)
-{
-}
+void PhysicsSystem::OnObjectsDestroyed(Core::Game&, Space&) {}
 } // namespace Physics

@@ -46,8 +46,6 @@ void KeepGraphicsModulesLoaded()
     }
 }
 #else
-void KeepGraphicsModulesLoaded()
-{
-}
+void KeepGraphicsModulesLoaded() {}
 #endif
 } // namespace Platform

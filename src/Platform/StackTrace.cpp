@@ -21,8 +21,8 @@ bool IsCaptureFrame(void* address)
         return false;
     if (info.dli_saddr == reinterpret_cast<void*>(&CaptureStackTrace))
         return true;
-    return info.dli_fname != nullptr &&
-           (std::strstr(info.dli_fname, "libasan") != nullptr || std::strstr(info.dli_fname, "libubsan") != nullptr);
+    return info.dli_fname != nullptr && (std::strstr(info.dli_fname, "libasan") != nullptr ||
+                                         std::strstr(info.dli_fname, "libubsan") != nullptr);
 }
 } // namespace
 

@@ -59,8 +59,8 @@ struct WindowClass
 // Registers a class; false (error code set) when the name is taken or the video system fails.
 bool RegisterWindowClass(const WindowClass& windowClass);
 // Creates a hidden window of the class with an outer size of width by height; null on failure.
-WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const std::wstring& caption, int32_t style,
-                          int x, int y, int width, int height);
+WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const std::wstring& caption,
+                          int32_t style, int x, int y, int width, int height);
 // The error code of the last failed call on this thread.
 uint32_t GetLastError();
 

@@ -94,7 +94,8 @@ TEST(CommandLine, UnrecognisedOptionsWarnPerArgument)
     EXPECT_TRUE(log.Contains("Command Line", Debug::Level::Warning, "Unrecognised command line option: foo"));
     EXPECT_TRUE(log.Contains("Command Line", Debug::Level::Warning, "Unrecognised command line option: 3"));
     // Bytes outside ASCII are kept as they are.
-    EXPECT_TRUE(log.Contains("Command Line", Debug::Level::Warning, "Unrecognised command line option: caf\xC3\x89"));
+    EXPECT_TRUE(
+        log.Contains("Command Line", Debug::Level::Warning, "Unrecognised command line option: caf\xC3\x89"));
     EXPECT_EQ(Core::MakeUnrecognisedOptionMessage("x"), "Unrecognised command line option: x");
 }
 
@@ -129,7 +130,8 @@ TEST(CommandLine, HelpTextIsExact)
     const std::string& help = Core::HelpText();
     EXPECT_EQ(help.size(), 627u);
     EXPECT_EQ(help.rfind("Options:\n  help                   - prints this help screen\n", 0), 0u);
-    EXPECT_NE(help.find("\n  reset-keys <y/n>       - if f4, and f5 debug reset keys enabled \n"), std::string::npos);
+    EXPECT_NE(help.find("\n  reset-keys <y/n>       - if f4, and f5 debug reset keys enabled \n"),
+              std::string::npos);
     EXPECT_NE(help.find("\n  record <demo filename> - record a demo to the filename\n"), std::string::npos);
     const std::string last = "\n  vsync <y/n>            - whether to use vsync or not";
     EXPECT_EQ(help.substr(help.size() - last.size()), last);

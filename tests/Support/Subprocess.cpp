@@ -49,7 +49,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
     while (outOpen || errOpen)
     {
         auto elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs)
         {
             kill(pid, signalNumber);

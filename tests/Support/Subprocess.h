@@ -7,10 +7,10 @@ namespace TestSupport
 {
 struct ProcessResult
 {
-    int exitCode = -1;   // the exit status, or -1 when killed by a signal
-    int signal = 0;      // the terminating signal, if any
-    std::string output;  // standard output
-    std::string errors;  // standard error
+    int exitCode = -1;  // the exit status, or -1 when killed by a signal
+    int signal = 0;     // the terminating signal, if any
+    std::string output; // standard output
+    std::string errors; // standard error
 };
 
 // Runs a program in a folder with extra environment entries ("NAME=value"); when signalAfterMs is
