@@ -1,7 +1,9 @@
 #include "Graphics/GraphicsSystem.h"
 
 #include "Assets/AssetManager.h"
+#include "Components/Graphics/SpriteComponent.h"
 #include "Components/Graphics/SquareComponent.h"
+#include "Components/Graphics/TextSpriteComponent.h"
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Graphics/GLError.h"
@@ -79,6 +81,8 @@ bool GraphicsSystem::Initialize(Window* window)
     debugProgram = Shaders::RenderProgram(debugVertex, debugFragment, "Debug Shader");
     textureProgram = Shaders::RenderProgram(vertex, fragment, "Texture Shader");
     CHECK_GL_ERROR();
+    LoadFont();
+    CHECK_GL_ERROR();
 
     glClearColor(0.875f, 0.875f, 0.875f, 1.0f);
     CHECK_GL_ERROR();
@@ -90,8 +94,9 @@ bool GraphicsSystem::Initialize(Window* window)
 
 void GraphicsSystem::RegisterLua(Lua::LuaSystem& lua)
 {
-    // Sprite, TextSprite and Particle follow with their components.
     Components::Graphics::SquareComponent::RegisterLua(lua.GetState());
+    Components::Graphics::SpriteComponent::RegisterLua(lua.GetState());
+    Components::Graphics::TextSpriteComponent::RegisterLua(lua.GetState());
 }
 
 void GraphicsSystem::Shutdown()

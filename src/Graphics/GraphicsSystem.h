@@ -9,6 +9,7 @@
 #include "Graphics/DebugLine.h"
 #include "Graphics/DebugSquare.h"
 #include "Graphics/Shaders/RenderProgram.h"
+#include "Graphics/UVRect.h"
 #include "Platform/GLContext.h"
 
 #include <cstdint>
@@ -62,7 +63,19 @@ public:
     // Switches programs: Unbind of the current one, Bind of the new one, only when they differ.
     void UseProgram(Shaders::Program& program);
 
-    // Text at the world position, unrotated, drawn at once.
+    // Loads "Fonts/font.png" (a 16 by 16 grid of cells, byte 16 * row + column) and fills the glyph table.
+    void LoadFont();
+    // Draws the unit quad now, textured with the rectangle of the bitmap: a quad vertex v lands at
+    // position + R(rotation) (scale * (v - pivot)). Uploads the bitmap on its first draw.
+    void DrawSprite(const vec2& position, const vec2& pivot, const vec2& scale,
+                    const std::shared_ptr<Bitmap>& texture, const UVRect& uv, const vec4& colour,
+                    float rotation);
+    // Draws the glyphs of the text now, up to its terminating zero: a cell is one text unit, glyphs advance
+    // 0.75 to the right, a line feed goes one unit down, a carriage return back to the origin's x. The
+    // layout is scaled, rotated about the position and moved there.
+    void DrawText(const vec2& position, const vec2& origin, const char* text, float rotation,
+                  const vec2& scale, const vec4& colour);
+    // Text at the world position, one world unit per cell, unrotated, drawn at once.
     void DebugDrawText(const vec2& position, const char* text, const vec4& colour);
     // Queues the shaft and the two head strokes of an arrow.
     void DebugDrawArrow(const vec2& from, const vec2& to, const vec4& colour);
@@ -83,9 +96,13 @@ public:
     bool GetVSync() const { return vsync != 0; }
     Shaders::Program* GetCurrentProgram() const { return currentProgram; }
     const std::vector<std::shared_ptr<Bitmap>>& GetTextures() const { return textures; }
+    const std::shared_ptr<Bitmap>& GetFont() const { return font; }
+    const UVRect& GetGlyph(unsigned char byte) const { return glyphs[byte]; }
 
 private:
     std::vector<std::shared_ptr<Bitmap>> textures; // every bitmap whose texture this system created
+    std::shared_ptr<Bitmap> font;
+    UVRect glyphs[256] = {}; // the font cell of each byte value
     Platform::WindowHandle deviceContext = nullptr;
     Platform::GLContext renderContext = nullptr;
     uint32_t screenWidth = 0;  // pixels

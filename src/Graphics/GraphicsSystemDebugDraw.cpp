@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Graphics
 {
@@ -92,11 +93,6 @@ void GraphicsSystem::DebugDrawArrow(const vec2& from, const vec2& to, const vec4
     debugLines.push_back({to, to + h * vec2{-u.y - u.x, u.x - u.y}, colour});
 }
 
-void GraphicsSystem::DebugDrawText(const vec2&, const char*, const vec4&)
-{
-    // Text needs the bitmap font, which is not built yet.
-}
-
 void GraphicsSystem::DrawProfiler(const std::vector<Debug::ProfileNode>& nodes)
 {
     if (nodes.empty())
@@ -125,7 +121,14 @@ void GraphicsSystem::DrawProfileNodes(const std::vector<Debug::ProfileNode>& nod
         bar.scale = {w, size.y};
         bar.colour = {f, 1.0f - f, 0.0f, 1.0f};
         debugSquares.push_back(bar);
-        // The node's name goes on the bar once the bitmap font exists.
+        // The name, black and one row high, centred on the bar and never wider than a unit per glyph.
+        size_t length = node.name != nullptr ? std::strlen(node.name) : 0;
+        if (length > 0)
+        {
+            float n = static_cast<float>(length);
+            DrawText(bar.position, {n * 0.5f, -0.5f}, node.name, 0.0f, {std::min(w / n, 1.0f), size.y},
+                     {0.0f, 0.0f, 0.0f, 1.0f});
+        }
         x += w;
     }
 }

@@ -258,6 +258,7 @@ TEST(GameProcess, QuitSignalEndsTheGameCleanly)
     TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
     TestSupport::CopyShaders(folder.Path() / "Data");
+    TestSupport::CopyFont(folder.Path() / "Data");
     for (int signal : {15, 2})
     {
         TestSupport::ProcessResult result =

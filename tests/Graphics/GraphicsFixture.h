@@ -16,8 +16,8 @@ namespace TestSupport
 {
 using Rgba = std::array<int, 4>;
 
-// A graphics system initialised on the shared window with the game's shaders, its view 1280 by 720 pixels
-// and 20 world units high (36 pixels per world unit), centred on the origin.
+// A graphics system initialised on the shared window with the game's shaders and font, its view 1280 by 720
+// pixels and 20 world units high (36 pixels per world unit), centred on the origin.
 class GraphicsFixture : public ::testing::Test
 {
 protected:
@@ -27,11 +27,15 @@ protected:
     void SetUp() override
     {
         CopyShaders(folder.Path());
+        CopyFont(folder.Path());
+        PrepareData();
         ASSERT_TRUE(graphics.Initialize(&SharedWindow()));
         graphics.Resize(kWidth, kHeight);
         graphics.SetCamera({0.0f, 0.0f}, 20.0f);
     }
     void TearDown() override { graphics.Shutdown(); }
+    // Runs before the graphics system starts, with the game's shaders and font in the data folder.
+    virtual void PrepareData() {}
 
     // The colour at a pixel of the view, y counted downwards from the top edge, channels 0 to 255.
     Rgba Pixel(int x, int y)

@@ -33,8 +33,10 @@ TEST_F(Textures, UploadKeepsTheRowsTopFirstAndListsTheBitmap)
     std::shared_ptr<Bitmap> bitmap = MakeBitmap(3, 2, "a.png");
     graphics.UploadTexture(bitmap);
     ASSERT_NE(bitmap->texture, 0u);
-    ASSERT_EQ(graphics.GetTextures().size(), 1u);
-    EXPECT_EQ(graphics.GetTextures()[0], bitmap);
+    // The font was listed first, when the system started.
+    ASSERT_EQ(graphics.GetTextures().size(), 2u);
+    EXPECT_EQ(graphics.GetTextures()[0], graphics.GetFont());
+    EXPECT_EQ(graphics.GetTextures()[1], bitmap);
 
     GLint bound = 0, width = 0, height = 0, minFilter = 0, magFilter = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -70,14 +72,17 @@ TEST_F(Textures, ReleaseFreesOnlyBitmapsNobodyElseHolds)
     EXPECT_TRUE(first.expired());
     EXPECT_EQ(glIsTexture(firstTexture), GL_FALSE);
     EXPECT_TRUE(log.Lines().empty()) << "the texture was released before the bitmap went";
-    ASSERT_EQ(graphics.GetTextures().size(), 2u);
-    EXPECT_EQ(graphics.GetTextures()[0]->name, "2.png") << "the last entry moves into the hole";
-    EXPECT_EQ(graphics.GetTextures()[1]->name, "1.png");
+    // The font, listed first, stays: the system holds it.
+    ASSERT_EQ(graphics.GetTextures().size(), 3u);
+    EXPECT_EQ(graphics.GetTextures()[0], graphics.GetFont());
+    EXPECT_EQ(graphics.GetTextures()[1]->name, "2.png") << "the last entry moves into the hole";
+    EXPECT_EQ(graphics.GetTextures()[2]->name, "1.png");
 
     // The moved entry is examined next: both free at once.
     held.clear();
     EXPECT_EQ(graphics.ReleaseUnusedTextures(), 2u);
-    EXPECT_TRUE(graphics.GetTextures().empty());
+    ASSERT_EQ(graphics.GetTextures().size(), 1u);
+    EXPECT_EQ(graphics.GetTextures()[0], graphics.GetFont());
 }
 
 TEST_F(Textures, ShutdownReleasesTheListedTextures)

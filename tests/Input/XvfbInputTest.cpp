@@ -197,6 +197,7 @@ TEST(XvfbInner, TypedKeyRunsTheConnectedScriptHandler)
     TestSupport::TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
     TestSupport::CopyShaders(folder.Path() / "Data");
+    TestSupport::CopyFont(folder.Path() / "Data");
     TestSupport::ScopedWorkingDirectory cwd(folder.Path());
     Window window = Window::Create(800, 600, false);
     Core::Game game(&window, TestSupport::SingleThreadedSettings());
@@ -246,6 +247,7 @@ TEST(XvfbInner, ClosingTheGameWithoutAHandlerEndsIt)
     TestSupport::TempDirectory folder;
     folder.Write("Data/Levels/Start.lvl", "return {}\n");
     TestSupport::CopyShaders(folder.Path() / "Data");
+    TestSupport::CopyFont(folder.Path() / "Data");
     ProcessResult game;
     std::thread runner(
         [&] {

@@ -6,4 +6,6 @@ namespace TestSupport
 {
 // Copies the game's shader files into <dataFolder>/Shaders.
 void CopyShaders(const std::filesystem::path& dataFolder);
+// Copies the game's bitmap font into <dataFolder>/Fonts.
+void CopyFont(const std::filesystem::path& dataFolder);
 } // namespace TestSupport

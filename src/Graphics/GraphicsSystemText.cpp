@@ -1,0 +1,89 @@
+// Textured quads and the bitmap font of the graphics system.
+#include "Assets/AssetManager.h"
+#include "Graphics/GLFunctions.h"
+#include "Graphics/GraphicsSystem.h"
+
+namespace Graphics
+{
+namespace
+{
+constexpr float kRadiansToDegrees = 57.29578f;
+constexpr float kGlyphAdvance = 0.75f; // text units
+constexpr float kCell = 1.0f / 16.0f;  // one cell of the font grid, in texture coordinates
+} // namespace
+
+void GraphicsSystem::LoadFont()
+{
+    font = AssetManager::LoadBitmap("Fonts/font.png");
+    UploadTexture(font);
+    for (int r = 0; r < 16; ++r)
+    {
+        for (int c = 0; c < 16; ++c)
+        {
+            float fc = static_cast<float>(c);
+            float fr = static_cast<float>(r);
+            glyphs[16 * r + c] = {fc * kCell, fr * kCell, (fc + 1.0f) * kCell, (fr + 1.0f) * kCell};
+        }
+    }
+}
+
+void GraphicsSystem::DrawSprite(const vec2& position, const vec2& pivot, const vec2& scale,
+                                const std::shared_ptr<Bitmap>& texture, const UVRect& uv, const vec4& colour,
+                                float rotation)
+{
+    if (texture == nullptr)
+        return;
+    UseProgram(textureProgram);
+    if (texture->texture == 0)
+        UploadTexture(texture);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(position.x, position.y, 0.0f);
+    glRotatef(rotation * kRadiansToDegrees, 0.0f, 0.0f, 1.0f);
+    glScalef(scale.x, scale.y, 1.0f);
+    glTranslatef(-pivot.x, -pivot.y, 0.0f);
+    glBindTexture(GL_TEXTURE_2D, texture->texture);
+    // The vertex stage reads the rectangle as (v0, u1, v1, u0).
+    glUniform4f(textureProgram.uvArrLocation, uv.v0, uv.u1, uv.v1, uv.u0);
+    glUniform4f(textureProgram.triangleColorLocation, colour.x, colour.y, colour.z, colour.w);
+    glUniform1i(textureProgram.textureColorLocation, 0);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+}
+
+void GraphicsSystem::DrawText(const vec2& position, const vec2& origin, const char* text, float rotation,
+                              const vec2& scale, const vec4& colour)
+{
+    if (text == nullptr)
+        return;
+    // The cursor is the pivot: moving it left moves the next glyph right.
+    vec2 cursor = origin;
+    for (const char* p = text; *p != '\0'; ++p)
+    {
+        const unsigned char byte = static_cast<unsigned char>(*p);
+        switch (byte)
+        {
+        case '\n':
+            cursor.x = origin.x;
+            cursor.y += 1.0f;
+            break;
+        case '\r':
+            cursor.x = origin.x;
+            break;
+        case '\t':
+        case ' ':
+            cursor.x -= kGlyphAdvance;
+            break;
+        default:
+            DrawSprite(position, cursor, scale, font, glyphs[byte], colour, rotation);
+            cursor.x -= kGlyphAdvance;
+            break;
+        }
+    }
+}
+
+void GraphicsSystem::DebugDrawText(const vec2& position, const char* text, const vec4& colour)
+{
+    UseProgram(textureProgram);
+    DrawText(position, {0.0f, 0.0f}, text, 0.0f, {1.0f, 1.0f}, colour);
+}
+} // namespace Graphics
