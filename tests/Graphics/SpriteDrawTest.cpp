@@ -175,9 +175,15 @@ TEST_F(SpriteDraw, TwoByTwoImageCoversItsScaledSquareCentredOnThePosition)
                   {2.0f, -0.1f, TestSupport::kBackground}},
                  kTexelBlend);
 
+    // The image was uploaded at its first draw, and only then.
+    ASSERT_NE(Sprite(owner)->frames.bitmaps[0]->texture, 0u);
+    const size_t textures = graphics.GetTextures().size();
+    EXPECT_EQ(graphics.GetTextures().back(), Sprite(owner)->frames.bitmaps[0]);
+
     // The colour tints every texel.
     Sprite(owner)->colour = {0.5f, 1.0f, 1.0f, 1.0f};
     Frame();
+    EXPECT_EQ(graphics.GetTextures().size(), textures);
     ExpectPixels({{1.0f, 1.5f, {128, 0, 0, 255}}, {3.0f, 0.5f, {128, 255, 0, 255}}}, kTexelBlend);
     EXPECT_EQ(log.Count("Components", Debug::Level::Error, ""), 0u);
 }
