@@ -43,6 +43,7 @@ public:
     typename Slotmap<T>::iterator begin() { return components.begin(); }
     typename Slotmap<T>::iterator end() { return components.end(); }
     T& operator[](uint32_t position) { return components[position]; }
+    Handle HandleAt(uint32_t position) const { return components.HandleAt(position); }
     // Exchanges two components' dense positions; handles keep naming their components.
     void SwapPositions(uint32_t a, uint32_t b) { components.SwapPositions(a, b); }
 

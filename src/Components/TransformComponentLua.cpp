@@ -2,6 +2,7 @@
 #include "Components/ComponentFactory.h"
 #include "Components/ComponentHandle.h"
 #include "Components/TransformComponent.h"
+#include "Debug/Logger.h"
 #include "Lua/ComponentScriptType.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
@@ -57,11 +58,27 @@ int GetOwner(lua_State* L)
     return 1;
 }
 
+// A NaN or infinite position would touch every collider and poison the physics; it is refused with a
+// warning and the old one kept.
+bool FinitePosition(float x, float y)
+{
+    if (std::isfinite(x) && std::isfinite(y))
+        return true;
+    Debug::LogMessage("Physics", Debug::Level::Warning,
+                      "Transform position must be finite, keeping the old position");
+    return false;
+}
+
 int SetLocalPosition(lua_State* L)
 {
     TransformComponent* transform = TransformComponent::CheckLua(L);
-    transform->position[0] = static_cast<float>(luaL_checknumber(L, 2));
-    transform->position[1] = static_cast<float>(luaL_checknumber(L, 3));
+    float x = static_cast<float>(luaL_checknumber(L, 2));
+    float y = static_cast<float>(luaL_checknumber(L, 3));
+    if (FinitePosition(x, y))
+    {
+        transform->position[0] = x;
+        transform->position[1] = y;
+    }
     // The position stays set when the depth is refused.
     if (lua_gettop(L) >= 4)
         transform->Z = CheckInt32(L, 4);
@@ -80,7 +97,8 @@ int SetWorldPosition(lua_State* L)
     TransformComponent* transform = TransformComponent::CheckLua(L);
     float x = static_cast<float>(luaL_checknumber(L, 2));
     float y = static_cast<float>(luaL_checknumber(L, 3));
-    transform->SetWorldPosition(x, y);
+    if (FinitePosition(x, y))
+        transform->SetWorldPosition(x, y);
     if (lua_gettop(L) >= 4)
         transform->Z = CheckInt32(L, 4);
     return 0;

@@ -169,6 +169,13 @@ public:
         index[dense[b].slot].dense = b;
     }
 
+    // The handle of the element at a dense position.
+    Handle HandleAt(uint32_t position) const
+    {
+        uint32_t slot = dense[position].slot;
+        return Handle(slot, index[slot].generation);
+    }
+
     // The element at a dense position, for iteration by index.
     T& operator[](uint32_t position) { return dense[position].value; }
     const T& operator[](uint32_t position) const { return dense[position].value; }

@@ -49,6 +49,8 @@ public:
     // The space of the "Space" userdata at the index: Lua's argument error for another value,
     // "Space was NULL!" for a destroyed space.
     static Space* CheckLua(lua_State* L, int index);
+    // The space of the "Space" userdata at the index; null for another value and for a destroyed space.
+    static Space* TestLua(lua_State* L, int index);
     // The "Space" script type.
     static void RegisterLua(lua_State* L);
     // The store of a type from 0 to 8; any other type is fatal.

@@ -249,6 +249,14 @@ Space* Space::CheckLua(lua_State* L, int index)
     return block->space;
 }
 
+Space* Space::TestLua(lua_State* L, int index)
+{
+    auto* block = static_cast<SpaceUserdata*>(luaL_testudata(L, index, "Space"));
+    if (block == nullptr || !Space::IsAlive(block->space, block->id))
+        return nullptr;
+    return block->space;
+}
+
 void Space::RegisterLua(lua_State* L)
 {
     luaL_checkstack(L, 2, nullptr);

@@ -1,25 +1,54 @@
 #pragma once
 
 #include "Core/System.h"
+#include "Core/vec2.h"
+#include "Physics/Collision.h"
+#include "Physics/Raycast.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Physics
 {
-// Integrates rigid bodies and resolves collisions, space by space.
+// Integrates rigid bodies under gravity and drag and resolves circle contacts, space by space. Every
+// pair of live circle colliders of a space is tested once per frame, in store order.
 class PhysicsSystem : public Core::System
 {
 public:
     const char* GetName() override { return "Physics"; }
     bool Initialize(Window* window) override;
+    // Moves the bodies, finds the contacts, starts their handlers and pushes the bodies apart; nothing
+    // for a paused space. dt: the space's scaled frame time, seconds.
     void Update(Core::Game& game, Space& space, double dt, double time, double now) override;
+    // Registers the "RigidBody" and then the "Collider" script types.
     void RegisterLua(Lua::LuaSystem& lua) override;
-    // Pushes the "Physics" script table, whose queries run on the root space (its functions come with
-    // the collision work).
+    // Pushes the "Physics" script table, whose ray queries run on the root space.
     void PushLuaTable(Lua::LuaSystem& lua, Space& rootSpace);
+    // Releases the handler tables of the space's colliders marked as destroyed, before the store
+    // deletes them.
     void OnObjectsDestroyed(Core::Game& game, Space& space) override;
     void Shutdown() override {}
 
-    float gravityX = 0.0f; // world units per second squared
-    float gravityY = 0.0f;
-    float drag = 0.03125f;
+    // The hits of the segment from `origin` to `origin + direction` on the space's circle colliders,
+    // nearest first; equal distances in store order.
+    std::vector<RaycastHit> Raycast(Space& space, vec2 origin, vec2 direction, uint16_t ignoreGroup);
+
+    // The pair tests of the last update (for measurements).
+    uint64_t GetPairTestCount() const { return pairTests; }
+
+    vec2 gravity;          // a force, world units per second squared at mass 1
+    float drag = 0.03125f; // the drag force is drag times the square of the speed
+
+private:
+    void Integrate(Core::Game& game, Space& space, float dt);
+    // Gathers the live colliders, in store order, and queues their outlines in debug-draw mode.
+    void GatherShapes(Core::Game& game, Space& space);
+    void Detect();
+    void Respond(Core::Game& game, Space& space);
+
+    // Working lists of one update, kept for their capacity.
+    std::vector<CollisionShape> shapes;
+    std::vector<Contact> contacts;
+    uint64_t pairTests = 0;
 };
 } // namespace Physics

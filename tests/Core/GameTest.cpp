@@ -149,7 +149,7 @@ TEST(Game, FrameOrderOfSystemsAndSpaces)
     std::vector<std::string> steps;
     for (int32_t child : nodes[0].children)
         steps.emplace_back(nodes[child].name);
-    EXPECT_EQ(steps, (std::vector<std::string>{"Load Level", "Graphics", "Input", "Lua Scripts",
+    EXPECT_EQ(steps, (std::vector<std::string>{"Load Level", "Graphics", "Input", "Physics", "Lua Scripts",
                                                "Delete Destroyed Objects"}));
     Debug::Profiler::TakeFrame();
 }
