@@ -16,12 +16,12 @@ void Normalize(vec2& v)
 
 bool CollideCircleCircle(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b)
 {
+    // Touching circles are in contact.
+    if (CirclesApart(a, b))
+        return false;
     vec2 d = b.position - a.position;
     float rSum = a.radius + b.radius;
     float distanceSquared = d.x * d.x + d.y * d.y;
-    // Touching circles are in contact.
-    if (rSum * rSum < distanceSquared)
-        return false;
     // Centres on top of each other have no direction; the contact point is then A's centre.
     float penetration = distanceSquared == 0.0f ? a.radius : rSum - std::sqrt(distanceSquared);
     vec2 n = d;

@@ -35,6 +35,15 @@ struct CollisionShape
 // Scales the vector to length 1 when its length is above 10^-6; leaves it unchanged otherwise.
 void Normalize(vec2& v);
 
+// Whether two circles are apart (touching ones are not); the first step of CollideCircleCircle, inline
+// so that the all-pairs loop rejects most pairs without a call.
+inline bool CirclesApart(const CollisionShape& a, const CollisionShape& b)
+{
+    vec2 d = b.position - a.position;
+    float rSum = a.radius + b.radius;
+    return rSum * rSum < d.x * d.x + d.y * d.y;
+}
+
 // The pair tests: append the contact of a and b and answer whether there is one.
 bool CollideCircleCircle(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b);
 bool CollideNone(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b);

@@ -163,6 +163,11 @@ void PhysicsSystem::Detect()
             if (a.group != 0 && a.group == b.group)
                 continue;
             ++pairTests;
+            // Most circle pairs are apart: rejected here without the call.
+            bool circles =
+                a.type == Components::ColliderType::Circle && b.type == Components::ColliderType::Circle;
+            if (circles && CirclesApart(a, b))
+                continue;
             SelectPairTest(a.type, b.type)(contacts, a, b);
         }
     }
