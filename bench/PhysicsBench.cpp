@@ -1,6 +1,7 @@
-// Steps spaces of 250, 1,000 and 4,000 moving circles and prints the time per frame and the pair tests.
-// The peer is a bare all-pairs overlap count over flat arrays of the same circles, run in the same
-// process: the ratio is what the physics update costs beyond the pair arithmetic itself.
+// Steps spaces of 250, 1,000 and 4,000 moving circles and prints the time per frame and the pair tests,
+// for the all-pairs detection and for the sort and sweep. The peer of both is a bare all-pairs overlap
+// count over flat arrays of the same circles, run in the same process: the ratios say what the update
+// costs against the pair arithmetic itself.
 #include "Components/ColliderComponent.h"
 #include "Components/RigidBodyComponent.h"
 #include "Components/TransformComponent.h"
@@ -59,12 +60,18 @@ void Round(Core::Game& game, size_t count, int frames)
     }
 
     const double dt = 1.0 / 60.0;
-    game.physics.Update(game, space, dt, 0.0, 0.0); // warm-up
-    Clock::time_point start = Clock::now();
-    for (int f = 0; f < frames; ++f)
-        game.physics.Update(game, space, dt, 0.0, 0.0);
-    double perFrame = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
-    uint64_t pairs = game.physics.GetPairTestCount();
+    double perFrame[2] = {0.0, 0.0};
+    uint64_t pairs[2] = {0, 0};
+    for (int path = 0; path < 2; ++path)
+    {
+        game.physics.broadPhase = path == 1;
+        game.physics.Update(game, space, dt, 0.0, 0.0); // warm-up
+        Clock::time_point start = Clock::now();
+        for (int f = 0; f < frames; ++f)
+            game.physics.Update(game, space, dt, 0.0, 0.0);
+        perFrame[path] = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
+        pairs[path] = game.physics.GetPairTestCount();
+    }
 
     std::vector<float> x, y, r;
     auto& transforms = space.GetStore<Components::TransformComponent>();
@@ -76,15 +83,20 @@ void Round(Core::Game& game, size_t count, int frames)
         r.push_back(collider.radius);
     }
     size_t overlaps = 0;
-    start = Clock::now();
+    Clock::time_point start = Clock::now();
     for (int f = 0; f < frames; ++f)
         overlaps += BareAllPairs(x, y, r);
     double peer = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 
-    std::printf("%5zu circles: %9.3f ms per frame, %9llu pair tests per frame, %6.2f ns per pair test; "
-                "bare all-pairs peer %8.3f ms (ratio %.2f, %zu overlaps)\n",
-                count, perFrame, static_cast<unsigned long long>(pairs),
-                perFrame * 1e6 / static_cast<double>(pairs), peer, perFrame / peer,
+    const char* names[2] = {"all pairs", "sweep"};
+    for (int path = 0; path < 2; ++path)
+    {
+        std::printf("%5zu circles, %-9s: %8.3f ms per frame, %8llu pair tests per frame (%.2f x the peer, "
+                    "%.3f x all pairs)\n",
+                    count, names[path], perFrame[path], static_cast<unsigned long long>(pairs[path]),
+                    perFrame[path] / peer, perFrame[path] / perFrame[0]);
+    }
+    std::printf("%5zu circles, peer     : %8.3f ms per frame, %zu overlaps\n", count, peer,
                 overlaps / static_cast<size_t>(frames));
     space.DestroyNow(game);
 }

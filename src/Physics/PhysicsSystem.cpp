@@ -7,6 +7,7 @@
 #include "Debug/Profiler.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
+#include "Physics/BroadPhase.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -152,25 +153,44 @@ void PhysicsSystem::Detect()
 {
     contacts.clear();
     pairTests = 0;
+    if (broadPhase)
+        DetectCandidates();
+    else
+        DetectAllPairs();
+}
+
+void PhysicsSystem::TestPair(size_t i, size_t j)
+{
+    const CollisionShape& a = shapes[i];
+    const CollisionShape& b = shapes[j];
+    if (a.group != 0 && a.group == b.group)
+        return;
+    ++pairTests;
+    // Most circle pairs are apart: rejected here without the call.
+    bool circles = a.type == Components::ColliderType::Circle && b.type == Components::ColliderType::Circle;
+    if (circles && CirclesApart(a, b))
+        return;
+    SelectPairTest(a.type, b.type)(contacts, a, b);
+}
+
+void PhysicsSystem::DetectAllPairs()
+{
     const size_t count = shapes.size();
     for (size_t i = 0; i < count; ++i)
     {
         Debug::ProfileScope scope("Collision Detection");
-        const CollisionShape& a = shapes[i];
         for (size_t j = i + 1; j < count; ++j)
-        {
-            const CollisionShape& b = shapes[j];
-            if (a.group != 0 && a.group == b.group)
-                continue;
-            ++pairTests;
-            // Most circle pairs are apart: rejected here without the call.
-            bool circles =
-                a.type == Components::ColliderType::Circle && b.type == Components::ColliderType::Circle;
-            if (circles && CirclesApart(a, b))
-                continue;
-            SelectPairTest(a.type, b.type)(contacts, a, b);
-        }
+            TestPair(i, j);
     }
+}
+
+// The candidates come in the all-pairs order, so the contacts do too.
+void PhysicsSystem::DetectCandidates()
+{
+    Debug::ProfileScope scope("Collision Detection");
+    FindCandidatePairs(shapes, candidates, scratch);
+    for (uint64_t pair : candidates)
+        TestPair(static_cast<size_t>(pair >> 32), static_cast<size_t>(pair & 0xFFFFFFFFu));
 }
 
 void PhysicsSystem::Respond(Core::Game& game, Space& space)

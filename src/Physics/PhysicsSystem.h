@@ -36,6 +36,10 @@ public:
     // The pair tests of the last update (for measurements).
     uint64_t GetPairTestCount() const { return pairTests; }
 
+    // Detection through a sort and sweep along x; false tests every pair. Both give the same contacts
+    // in the same order.
+    bool broadPhase = true;
+
     vec2 gravity;          // a force, world units per second squared at mass 1
     float drag = 0.03125f; // the drag force is drag times the square of the speed
 
@@ -44,11 +48,17 @@ private:
     // Gathers the live colliders, in store order, and queues their outlines in debug-draw mode.
     void GatherShapes(Core::Game& game, Space& space);
     void Detect();
+    void DetectAllPairs();
+    void DetectCandidates();
+    // Runs the pair test of shapes i < j unless they share a group.
+    void TestPair(size_t i, size_t j);
     void Respond(Core::Game& game, Space& space);
 
     // Working lists of one update, kept for their capacity.
     std::vector<CollisionShape> shapes;
     std::vector<Contact> contacts;
+    std::vector<uint64_t> candidates;
+    std::vector<uint32_t> scratch;
     uint64_t pairTests = 0;
 };
 } // namespace Physics
