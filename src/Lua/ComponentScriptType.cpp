@@ -9,11 +9,12 @@ bool SameComponent(const Components::ComponentHandle& a, const Components::Compo
     return a.type == b.type && a.space == b.space && a.spaceId == b.spaceId && a.handle == b.handle;
 }
 
-void RegisterComponentType(lua_State* L, const char* name, const luaL_Reg* methods)
+void RegisterComponentType(lua_State* L, const char* name, const luaL_Reg* methods, int upvalues)
 {
-    luaL_checkstack(L, 2, nullptr);
+    luaL_checkstack(L, 2 + upvalues, nullptr);
     luaL_newmetatable(L, name);
-    luaL_setfuncs(L, methods, 0);
+    lua_insert(L, -1 - upvalues);
+    luaL_setfuncs(L, methods, upvalues);
     if (lua_getfield(L, -1, "__index") == LUA_TNIL)
     {
         lua_pop(L, 1);

@@ -29,6 +29,7 @@ template <class T> T* CheckComponent(lua_State* L, const char* noSpaceText, cons
 bool SameComponent(const Components::ComponentHandle& a, const Components::ComponentHandle& b);
 
 // Creates the registry metatable `name` and sets the methods in it. When the methods name no `__index`,
-// the metatable is its own `__index`. Leaves the stack as it was.
-void RegisterComponentType(lua_State* L, const char* name, const luaL_Reg* methods);
+// the metatable is its own `__index`. With `upvalues` > 0 the methods are closures over that many values
+// on the top of the stack, which are popped. Otherwise leaves the stack as it was.
+void RegisterComponentType(lua_State* L, const char* name, const luaL_Reg* methods, int upvalues = 0);
 } // namespace Lua
