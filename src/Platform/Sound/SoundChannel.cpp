@@ -77,6 +77,7 @@ bool FillStreamBuffer(ChannelState& channel, ALuint buffer)
         if (read < 0 || (read == 0 && rewound))
         {
             channel.readerDone = true;
+            channel.readerFailed = true;
             break;
         }
         filled += read;
@@ -99,6 +100,16 @@ bool FillStreamBuffer(ChannelState& channel, ALuint buffer)
                  static_cast<ALsizei>(filled * format.channels * sizeof(int16_t)), format.sampleRate);
     alSourceQueueBuffers(channel.source, 1, &buffer);
     return true;
+}
+
+// A loop change after the reader gave its last pass: it goes on with the next pass.
+void ResumeReader(ChannelState& channel)
+{
+    if (channel.decoder == nullptr || !channel.readerDone || channel.readerFailed ||
+        channel.passes >= AllowedPasses(channel) || !channel.decoder->Rewind())
+        return;
+    ++channel.passes;
+    channel.readerDone = false;
 }
 
 void FeedStream(ChannelState& channel)
@@ -400,6 +411,7 @@ Result Channel::SetMode(Mode mode) const
     if (mode != Mode::Default && mode != Mode::LoopOff && mode != Mode::LoopNormal)
         return Result::InvalidParam;
     channel->mode = mode == Mode::LoopNormal ? Mode::LoopNormal : Mode::LoopOff;
+    ResumeReader(*channel);
     FeedChannel(*locked, *channel);
     return Result::Ok;
 }
@@ -415,6 +427,7 @@ Result Channel::SetLoopCount(int32_t count) const
     if (count < -1)
         return Result::InvalidParam;
     channel->loopCount = count;
+    ResumeReader(*channel);
     FeedChannel(*locked, *channel);
     return Result::Ok;
 }

@@ -56,7 +56,8 @@ struct ChannelState
     std::unique_ptr<Decoder> decoder;
     std::vector<ALuint> streamBuffers; // every buffer the channel owns
     std::vector<ALuint> idleBuffers;
-    bool readerDone = false;
+    bool readerDone = false;   // the reader gave its last pass, or failed
+    bool readerFailed = false; // a read error: no more passes whatever the loop says
 };
 
 // Thread-local context selection (ALC_EXT_thread_local_context) and the loopback device that stands
