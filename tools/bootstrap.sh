@@ -12,7 +12,7 @@ packages=(
   libsdl2-dev
   libgl-dev libegl-dev libgl1-mesa-dri
   zlib1g-dev
-  libopenal-dev libsndfile1-dev
+  libopenal-dev libsndfile1-dev libopenal1 libsndfile1
   xvfb xauth xdotool
   libgtest-dev
   libpng-dev
