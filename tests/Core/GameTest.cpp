@@ -150,7 +150,7 @@ TEST(Game, FrameOrderOfSystemsAndSpaces)
     for (int32_t child : nodes[0].children)
         steps.emplace_back(nodes[child].name);
     EXPECT_EQ(steps, (std::vector<std::string>{"Load Level", "Graphics", "Input", "Physics", "Lua Scripts",
-                                               "Delete Destroyed Objects"}));
+                                               "Audio", "Delete Destroyed Objects"}));
     Debug::Profiler::TakeFrame();
 }
 

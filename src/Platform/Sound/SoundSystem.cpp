@@ -1,7 +1,10 @@
 #include "Platform/Sound/SoundState.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace Platform::Sound
 {
@@ -24,6 +27,26 @@ int32_t CountDevices()
     for (const ALCchar* name = names; name != nullptr && *name != '\0'; name += std::strlen(name) + 1)
         ++count;
     return count > 0 ? count : 1;
+}
+
+// Runs `probe` with standard error sent to /dev/null. Looking for a device that is not there makes ALSA
+// and OpenAL print their own diagnostics there; the caller learns the outcome from the result.
+template <class Probe> auto Quietly(Probe probe)
+{
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0)
+        dup2(null, STDERR_FILENO);
+    auto result = probe();
+    std::fflush(stderr);
+    if (saved >= 0 && null >= 0)
+        dup2(saved, STDERR_FILENO);
+    if (null >= 0)
+        close(null);
+    if (saved >= 0)
+        close(saved);
+    return result;
 }
 
 void LoadExtensions(AlcExtensions& alc)
@@ -193,7 +216,13 @@ Result CreateSystem(System& system)
 {
     system.Release();
     system.state = std::make_shared<State>();
-    LoadExtensions(system.state->alc);
+    // The first OpenAL call loads its output backends.
+    Quietly(
+        [&system]
+        {
+            LoadExtensions(system.state->alc);
+            return 0;
+        });
     return Result::Ok;
 }
 
@@ -213,8 +242,8 @@ Result System::GetNumDrivers(int32_t& count) const
         return Result::Ok;
     }
     if (locked->probed == nullptr)
-        locked->probed = alcOpenDevice(nullptr);
-    count = locked->probed != nullptr ? CountDevices() : 0;
+        locked->probed = Quietly([] { return alcOpenDevice(nullptr); });
+    count = locked->probed != nullptr ? Quietly(CountDevices) : 0;
     return Result::Ok;
 }
 
