@@ -139,8 +139,8 @@ void Loops()
 }
 
 // Two channels of one stream (0.5 s at 440 Hz, then 0.5 s at 880 Hz): the first plays 0.7 s and is
-// paused, the second then starts from its own beginning. After a gap, a 1.5 s stream plays while this
-// thread calls nothing for 1.2 s.
+// paused, the second starts after a gap and plays from its own beginning. After another gap, a 1.5 s
+// stream plays while this thread calls nothing for 1.2 s.
 void Streams()
 {
     Output out;
@@ -148,6 +148,7 @@ void Streams()
     Channel first = out.Play(steps, out.music);
     Sleep(0.7);
     EXPECT_EQ(first.SetPaused(true), Result::Ok);
+    Sleep(0.3);
     Channel second = out.Play(steps, out.music);
     WaitUntilEnded(second);
     EXPECT_EQ(first.Stop(), Result::Ok);
@@ -158,8 +159,8 @@ void Streams()
     WaitUntilEnded(blocked);
 }
 
-// The audio system and two Audio components: music 440 Hz and an effect 660 Hz, both looping, 0.4 s
-// each phase: both; music group paused; game paused; both; music volume 0.5 and effect volume 0.5
+// The audio system and two Audio components: music 440 Hz and an effect 660 Hz, both looping, 0.6 s
+// each phase: both; music group paused; game paused (silence); both; music and effects group volume 0.5
 // with the components' own 0.5 and 1.
 void Groups()
 {
@@ -185,18 +186,18 @@ void Groups()
     audio(effectObject)->Play(game.audio, false, false, true, -1);
     auto update = [&] { game.audio.Update(game, space, 0.0, 0.0, 0.0); };
     update();
-    Sleep(0.4);
+    Sleep(0.6);
     game.audio.lastResult = game.audio.musicGroup.SetPaused(true);
-    Sleep(0.4);
+    Sleep(0.6);
     game.paused = true;
     update();
-    Sleep(0.4);
+    Sleep(0.6);
     game.paused = false;
     update();
-    Sleep(0.4);
+    Sleep(0.6);
     game.audio.musicGroup.SetVolume(0.5f);
     game.audio.effectsGroup.SetVolume(0.5f);
-    Sleep(0.4);
+    Sleep(0.6);
     space.DestroyNow(game);
     game.audio.Shutdown();
 }
@@ -327,18 +328,20 @@ TEST_F(SoundRender, EachStreamChannelReadsOnItsOwnAndNeverRunsDry)
     if (!InnerFolder().empty())
         GTEST_SKIP();
     std::vector<Span> bursts = TestSupport::FindBursts(recording, kThreshold, 0.05);
-    ASSERT_EQ(bursts.size(), 2u);
+    ASSERT_EQ(bursts.size(), 3u);
     const int rate = recording.rate;
-    // The first channel: 0.5 s at 440 Hz, 0.2 s at 880 Hz; then the second from its start.
-    const Span firstHigh{bursts[0].begin + rate * 55 / 100, bursts[0].begin + rate * 65 / 100};
-    const Span secondStart{bursts[0].begin + rate * 75 / 100, bursts[0].begin + rate * 115 / 100};
-    const Span secondHigh{bursts[0].begin + rate * 125 / 100, bursts[0].begin + rate * 160 / 100};
-    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, firstHigh), 880.0, 5.0);
-    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, secondStart), 440.0, 5.0);
-    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, secondHigh), 880.0, 5.0);
-    EXPECT_NEAR(bursts[0].Seconds(rate), 1.7, 0.05);
+    const size_t tenth = static_cast<size_t>(rate / 10);
+    // The first channel reached the second half before its pause; the second began at the start.
+    EXPECT_GT(bursts[0].Seconds(rate), 0.6);
+    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[0].end - 2 * tenth, bursts[0].end}),
+                880.0, 5.0);
+    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[1].begin, bursts[1].begin + 4 * tenth}),
+                440.0, 5.0);
+    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[1].end - 4 * tenth, bursts[1].end}),
+                880.0, 5.0);
+    EXPECT_NEAR(bursts[1].Seconds(rate), 1.0, 0.02);
     // The stream played through while nobody called the layer.
-    EXPECT_NEAR(bursts[1].Seconds(rate), 1.5, 0.02);
+    EXPECT_NEAR(bursts[2].Seconds(rate), 1.5, 0.02);
 }
 
 TEST_F(SoundRender, GroupPauseGamePauseAndVolumes)
@@ -346,16 +349,19 @@ TEST_F(SoundRender, GroupPauseGamePauseAndVolumes)
     const Recording& recording = Render("groups");
     if (!InnerFolder().empty())
         GTEST_SKIP();
+    // The game pause is the one silence: phases 0 and 1 before it, 3 and 4 after.
     std::vector<Span> bursts = TestSupport::FindBursts(recording, kThreshold, 0.05);
-    ASSERT_FALSE(bursts.empty());
-    const size_t start = bursts.front().begin;
+    ASSERT_EQ(bursts.size(), 2u);
     const int rate = recording.rate;
-    // The middle 0.2 s of phase `n` (0.4 s each).
+    const size_t margin = static_cast<size_t>(0.15 * rate), width = static_cast<size_t>(0.2 * rate);
     auto phase = [&](int n)
     {
-        size_t begin = start + static_cast<size_t>((0.4 * n + 0.1) * rate);
-        return Span{begin, begin + static_cast<size_t>(0.2 * rate)};
+        const Span& burst = bursts[n < 2 ? 0 : 1];
+        return n % 3 == 0 ? Span{burst.begin + margin, burst.begin + margin + width}
+                          : Span{burst.end - margin - width, burst.end - margin};
     };
+    EXPECT_NEAR(bursts[0].Seconds(rate), 1.2, 0.1);
+    EXPECT_NEAR(bursts[1].Seconds(rate), 1.2, 0.1);
     auto music = [&](int n) { return TestSupport::ComponentAmplitude(recording, phase(n), 440.0); };
     auto effect = [&](int n) { return TestSupport::ComponentAmplitude(recording, phase(n), 660.0); };
     const double music0 = music(0), effect0 = effect(0);
@@ -363,8 +369,6 @@ TEST_F(SoundRender, GroupPauseGamePauseAndVolumes)
     EXPECT_NEAR(music0 / effect0, 0.5, 0.03) << "the music component's own volume 0.5";
     EXPECT_LT(music(1), 0.01) << "music group paused";
     EXPECT_NEAR(effect(1) / effect0, 1.0, 0.03) << "effects play on";
-    EXPECT_LT(music(2), 0.01) << "game paused";
-    EXPECT_LT(effect(2), 0.01) << "game paused";
     EXPECT_NEAR(music(3) / music0, 1.0, 0.03);
     EXPECT_NEAR(effect(3) / effect0, 1.0, 0.03);
     EXPECT_NEAR(music(4) / music0, 0.5, 0.03);
