@@ -59,7 +59,8 @@ enable_sources() {
   done
   if [ -f /etc/apt/sources.list ]; then
     if grep -qE '^deb [^#]*debian' /etc/apt/sources.list; then
-      grep -E '^deb [^#]*debian' /etc/apt/sources.list | sed -E 's/^deb /deb-src /' >/etc/apt/sources.list.d/engine-deb-src.list
+      grep -E '^deb [^#]*debian' /etc/apt/sources.list | sed -E 's/^deb /deb-src /' |
+        "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/engine-deb-src.list >/dev/null
       found=1
     fi
   fi
@@ -82,9 +83,17 @@ if [ ! -f "$lua_dir/src/lua.h" ]; then
   top=$(ls "$lua_dir/extract" | head -n 1)
   mv "$lua_dir/extract/$top/src" "$lua_dir/src"
   rm -rf "$lua_dir/extract"
-  grep -q '"5.3.6"\|LUA_VERSION_RELEASE\s*"6"' "$lua_dir/src/lua.h" || {
-    echo "bootstrap: expected Lua 5.3.6 in $lua_dir/src" >&2
-    grep -n 'LUA_VERSION_R' "$lua_dir/src/lua.h" >&2 || true
-  }
+fi
+
+# The engine is built against exactly Lua 5.3.6.
+lua_version() {
+  sed -nE 's/^#define[[:space:]]+LUA_VERSION_(MAJOR|MINOR|RELEASE)[[:space:]]+"([0-9]+)".*/\2/p' "$lua_dir/src/lua.h" |
+    paste -sd.
+}
+found_version=$(lua_version)
+if [ "$found_version" != "5.3.6" ]; then
+  echo "bootstrap: $lua_dir/src holds Lua ${found_version:-of unknown version}, not 5.3.6;" \
+    "remove $lua_dir and run again, or provide the 5.3.6 sources there" >&2
+  exit 1
 fi
 echo "bootstrap: ready"

@@ -16,4 +16,4 @@ fi
 cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure
+ctest --output-on-failure -j"$(nproc)"

@@ -6,8 +6,9 @@ namespace Graphics
 {
 Bitmap::Bitmap() : name("NULL") {}
 
-Bitmap::Bitmap(uint32_t width, uint32_t height, std::unique_ptr<uint8_t[]> pixels, std::string name)
-    : width(width), height(height), name(std::move(name)), pixels(std::move(pixels))
+Bitmap::Bitmap(uint32_t bitmapWidth, uint32_t bitmapHeight, std::unique_ptr<uint8_t[]> bitmapPixels,
+               std::string bitmapName)
+    : width(bitmapWidth), height(bitmapHeight), name(std::move(bitmapName)), pixels(std::move(bitmapPixels))
 {
 }
 

@@ -5,7 +5,9 @@
 
 namespace Core
 {
-Game::Game(Window* window, const GameSettings& settings) : settings(settings), window(window) {}
+Game::Game(Window* gameWindow, const GameSettings& gameSettings) : settings(gameSettings), window(gameWindow)
+{
+}
 
 Game::~Game()
 {

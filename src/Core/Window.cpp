@@ -52,16 +52,16 @@ Window Window::Create(int width, int height, bool fullscreen)
     return Window(handle, fullscreen);
 }
 
-Window::Window(Platform::WindowHandle handle, bool fullscreen) : handle(handle)
+Window::Window(Platform::WindowHandle windowHandle, bool startFullscreen) : handle(windowHandle)
 {
     exStyle = handle != nullptr ? Platform::GetWindowLong(handle, Platform::kGwlExStyle) : 0;
     style = handle != nullptr ? Platform::GetWindowLong(handle, Platform::kGwlStyle) : 0;
     wasMaximized = false;
-    this->fullscreen = false;
+    fullscreen = false;
     if (handle == nullptr)
         Debug::FatalError("Window", "Failed to create window: NULL handle");
     Platform::GetWindowRect(handle, rect);
-    SetFullscreen(fullscreen);
+    SetFullscreen(startFullscreen);
 }
 
 Window::Window(Window&& other) noexcept

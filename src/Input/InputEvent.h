@@ -34,7 +34,7 @@ struct InputEvent
     union
     {
         bool flag;
-        struct
+        __extension__ struct // anonymous, so that a and b read as members of the event
         {
             int32_t a; // also the key (signed) and the character (unsigned)
             int32_t b;

@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SweepCase{"Empty", 0, {}, {}}, SweepCase{"NoneMarked", 3, {}, {0, 1, 2}},
                       SweepCase{"SecondOfFour", 4, {1}, {0, 3, 2}}, SweepCase{"AllThree", 3, {0, 1, 2}, {}},
                       SweepCase{"FirstAndLast", 4, {0, 3}, {2, 1}}, SweepCase{"OnlyTheLast", 3, {2}, {0, 1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SlotmapTest, SweepOfAllThreeLeavesFreeListPThenRThenQ)
 {

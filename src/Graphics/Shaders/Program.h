@@ -14,6 +14,7 @@ public:
     explicit Program(const std::string& programName) : name(programName) {}
     Program(const Program&) = default;
     Program& operator=(const Program&) = default;
+    virtual ~Program() = default;
 
     // Makes this program current; a program with id 0 selects none.
     virtual void Bind();
@@ -33,7 +34,5 @@ protected:
     void FailLink(const char* reason);
     // Reads the link status; a failure logs the link log, clears the id and answers false.
     bool CheckLinkStatus();
-
-    ~Program() = default;
 };
 } // namespace Graphics::Shaders
