@@ -4,6 +4,7 @@
 #include "Assets/PngDecoder.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSerializerBinary.h"
+#include "FileSystem/FileSystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -28,26 +29,9 @@ BitmapCache& globalCache = Cache();
 
 const char* kCategory = "AssetManager";
 
-void Log(int32_t level, const std::string& text)
-{
-    Debug::GetLogger().Log(kCategory, level, text);
-}
-
 std::string Quoted(const std::string& path)
 {
     return "\"" + path + "\"";
-}
-
-// Content written on Windows may use '\' as a separator.
-std::string OpenPath(const char* path)
-{
-    std::string result(path);
-    for (char& c : result)
-    {
-        if (c == '\\')
-            c = '/';
-    }
-    return result;
 }
 
 bool StartsWith(const unsigned char* bytes, const char* signature, size_t length)
@@ -65,11 +49,11 @@ std::shared_ptr<Graphics::Bitmap> LoadBitmap(const std::string& path)
         if (std::shared_ptr<Graphics::Bitmap> live = found->second.lock())
             return live;
         globalCache.erase(found);
-        Log(Debug::Level::Info, "Reloading bitmap " + Quoted(path));
+        Debug::LogMessage(kCategory, Debug::Level::Info, "Reloading bitmap " + Quoted(path));
     }
     else
     {
-        Log(Debug::Level::Info, "Loading bitmap " + Quoted(path));
+        Debug::LogMessage(kCategory, Debug::Level::Info, "Loading bitmap " + Quoted(path));
     }
 
     std::shared_ptr<Graphics::Bitmap> bitmap;
@@ -88,17 +72,18 @@ std::shared_ptr<Graphics::Bitmap> LoadBitmap(const std::string& path)
         globalCache[key] = bitmap;
         return bitmap;
     }
-    Log(Debug::Level::Error, "Failed to load bitmap " + Quoted(path));
+    Debug::LogMessage(kCategory, Debug::Level::Error, "Failed to load bitmap " + Quoted(path));
     return GetDefaultBitmap();
 }
 
 std::shared_ptr<Graphics::Bitmap> LoadBitmapFile(const char* path)
 {
-    std::FILE* stream = std::fopen(OpenPath(path).c_str(), "rb");
+    std::FILE* stream = std::fopen(FileSystem::ContentPath(path).c_str(), "rb");
     if (stream == nullptr)
     {
         int error = errno;
-        Log(Debug::Level::Error, "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(error));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(error));
         return nullptr;
     }
     FileSystem::FileSerializerBinary reader(stream);
@@ -111,21 +96,25 @@ std::shared_ptr<Graphics::Bitmap> LoadBitmapFile(const char* path)
     case BMP:
         return LoadBMP(reader, path);
     case GIF:
-        Log(Debug::Level::Error, "Loading GIF images is not supported: " + Quoted(path));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Loading GIF images is not supported: " + Quoted(path));
         return nullptr;
     case TGA:
-        Log(Debug::Level::Error, "Loading TGA images is not supported: " + Quoted(path));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Loading TGA images is not supported: " + Quoted(path));
         return nullptr;
     case TIF:
-        Log(Debug::Level::Error, "Loading TIF images is not supported: " + Quoted(path));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Loading TIF images is not supported: " + Quoted(path));
         return nullptr;
     case JPEG:
-        Log(Debug::Level::Error, "Loading JPEG images is not supported: " + Quoted(path));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Loading JPEG images is not supported: " + Quoted(path));
         return nullptr;
     case NotRecognised:
         break;
     }
-    Log(Debug::Level::Error, "Could not detect bitmap format for " + Quoted(path));
+    Debug::LogMessage(kCategory, Debug::Level::Error, "Could not detect bitmap format for " + Quoted(path));
     return nullptr;
 }
 
@@ -209,7 +198,7 @@ std::string NormalisePath(std::string path)
 
 std::string LoadShaderFile(const char* path)
 {
-    std::FILE* stream = std::fopen(OpenPath(path).c_str(), "rb");
+    std::FILE* stream = std::fopen(FileSystem::ContentPath(path).c_str(), "rb");
     if (stream == nullptr)
     {
         int error = errno;

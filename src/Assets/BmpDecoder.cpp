@@ -12,10 +12,6 @@ namespace
 {
 const char* kCategory = "AssetManager";
 
-void Log(int32_t level, const std::string& text)
-{
-    Debug::GetLogger().Log(kCategory, level, text);
-}
 } // namespace
 
 std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, const std::string& name)
@@ -25,7 +21,7 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     reader.Read(magic, sizeof magic);
     if (magic[0] != 'B' || magic[1] != 'M')
     {
-        Log(Debug::Level::Error, "BMP file has invalid header value");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file has invalid header value");
         return nullptr;
     }
     reader.Skip(8);
@@ -38,7 +34,7 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     uint16_t bitsPerPixel = 0;
     if (headerSize < 12)
     {
-        Log(Debug::Level::Error, "BMP file header is too small");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file header is too small");
         return nullptr;
     }
     if (headerSize == 12)
@@ -50,31 +46,35 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     }
     else if (headerSize < 40)
     {
-        Log(Debug::Level::Error,
-            "BMP file has to small a file header: " + std::to_string(headerSize) + ", should be >=40");
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "BMP file has to small a file header: " + std::to_string(headerSize) +
+                              ", should be >=40");
         return nullptr;
     }
     else
     {
         if (headerSize > 40)
-            Log(Debug::Level::Warning,
-                "BMP file has unknown file header size :" + std::to_string(headerSize) + ", should be 40");
+            Debug::LogMessage(kCategory, Debug::Level::Warning,
+                              "BMP file has unknown file header size :" + std::to_string(headerSize) +
+                                  ", should be 40");
         width = reader.ReadI32();
         height = reader.ReadI32();
         planes = reader.ReadU16();
         bitsPerPixel = reader.ReadU16();
         if (reader.ReadU32() != 0)
         {
-            Log(Debug::Level::Error, "BMP file has unsupported compression method");
+            Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file has unsupported compression method");
             return nullptr;
         }
     }
     if (planes != 1)
-        Log(Debug::Level::Error,
-            "BMP file has invalid number of colour planes " + std::to_string(planes) + ", should be 1");
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "BMP file has invalid number of colour planes " + std::to_string(planes) +
+                              ", should be 1");
     if (bitsPerPixel != 24)
     {
-        Log(Debug::Level::Error, "BMP file has unsupported bit-depth " + std::to_string(bitsPerPixel));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "BMP file has unsupported bit-depth " + std::to_string(bitsPerPixel));
         return nullptr;
     }
 
@@ -83,15 +83,17 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     const int64_t rows = topDown ? -height : height;
     if (width < 1 || rows < 1)
     {
-        Log(Debug::Level::Error,
-            "BMP file has invalid size: " + std::to_string(width) + "x" + std::to_string(height));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "BMP file has invalid size: " + std::to_string(width) + "x" +
+                              std::to_string(height));
         return nullptr;
     }
     const uint64_t outputSize = static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) * 4;
     if (outputSize > UINT32_MAX)
     {
-        Log(Debug::Level::Error,
-            "BMP file is too big: " + std::to_string(width) + "x" + std::to_string(rows) + " pixels");
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "BMP file is too big: " + std::to_string(width) + "x" + std::to_string(rows) +
+                              " pixels");
         return nullptr;
     }
 
@@ -103,8 +105,9 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     const int32_t fileSize = reader.Tell();
     if (fileSize < 0 || pixelOffset > static_cast<uint32_t>(fileSize))
     {
-        Log(Debug::Level::Error,
-            "BMP file has pixel data offset past the end of the file: " + std::to_string(pixelOffset));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "BMP file has pixel data offset past the end of the file: " +
+                              std::to_string(pixelOffset));
         return nullptr;
     }
     if (pixelOffset + rowBytes * static_cast<uint64_t>(rows) - rowPadding > static_cast<uint64_t>(fileSize))

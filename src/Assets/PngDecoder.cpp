@@ -21,11 +21,6 @@ constexpr uint32_t kIdatPiece = 1u << 20;
 // Deflate cannot expand one byte of input to more than 1032 bytes of output.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-void Log(int32_t level, const std::string& text)
-{
-    Debug::GetLogger().Log(kCategory, level, text);
-}
-
 bool IsType(const char* type, const char* name)
 {
     return std::memcmp(type, name, 4) == 0;
@@ -81,7 +76,7 @@ bool ReadIdat(FileSystem::BinarySerializer& reader, PngImage& image, uint32_t le
 {
     if (image.idat.size() + length > UINT32_MAX)
     {
-        Log(Debug::Level::Error, "Failed to decompress png data: data too big!");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "Failed to decompress png data: data too big!");
         return false;
     }
     if (image.idat.capacity() == 0)
@@ -120,7 +115,7 @@ std::shared_ptr<Graphics::Bitmap> LoadPNG(FileSystem::BinarySerializer& reader, 
     reader.Read(signature, sizeof signature);
     if (std::memcmp(signature, kSignature, sizeof signature) != 0)
     {
-        Log(Debug::Level::Error, "PNG file has invalid header");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "PNG file has invalid header");
         return nullptr;
     }
 
@@ -134,16 +129,18 @@ std::shared_ptr<Graphics::Bitmap> LoadPNG(FileSystem::BinarySerializer& reader, 
         const std::string typeText(type, sizeof type);
         if (length > kMaxChunkLength)
         {
-            Log(Debug::Level::Error, "PNG file has invalid chunk length: " + std::to_string(length));
+            Debug::LogMessage(kCategory, Debug::Level::Error,
+                              "PNG file has invalid chunk length: " + std::to_string(length));
             return nullptr;
         }
 
         if (IsType(type, "IHDR"))
         {
             if (headerSeen)
-                Log(Debug::Level::Warning, "PNG file has multiple header chunks");
+                Debug::LogMessage(kCategory, Debug::Level::Warning, "PNG file has multiple header chunks");
             if (length != 13)
-                Log(Debug::Level::Warning, "PNG file has unknown header size: " + std::to_string(length));
+                Debug::LogMessage(kCategory, Debug::Level::Warning,
+                                  "PNG file has unknown header size: " + std::to_string(length));
             headerSeen = true;
             if (!PngReadHeader(reader, image))
                 return nullptr;
@@ -154,8 +151,8 @@ std::shared_ptr<Graphics::Bitmap> LoadPNG(FileSystem::BinarySerializer& reader, 
         }
         else if (!headerSeen)
         {
-            Log(Debug::Level::Error,
-                "PNG file does not start with a header chunk, instead found: " + typeText);
+            Debug::LogMessage(kCategory, Debug::Level::Error,
+                              "PNG file does not start with a header chunk, instead found: " + typeText);
             return nullptr;
         }
         else if (IsType(type, "IEND"))
@@ -177,19 +174,21 @@ std::shared_ptr<Graphics::Bitmap> LoadPNG(FileSystem::BinarySerializer& reader, 
             }
             else
             {
-                Log(Debug::Level::Error, "PNG file has invalid palette size: " + std::to_string(length));
+                Debug::LogMessage(kCategory, Debug::Level::Error,
+                                  "PNG file has invalid palette size: " + std::to_string(length));
                 SkipChunk(reader, length);
             }
         }
         else if (type[0] >= 'A' && type[0] <= 'Z')
         {
-            Log(Debug::Level::Error, "PNG file has unknown critical chunk: " + typeText);
+            Debug::LogMessage(kCategory, Debug::Level::Error,
+                              "PNG file has unknown critical chunk: " + typeText);
             SkipChunk(reader, length);
         }
         else
         {
             if (!IsSilentAncillary(type))
-                Log(Debug::Level::Debug, "Ignoring unknown PNG chunk " + typeText);
+                Debug::LogMessage(kCategory, Debug::Level::Debug, "Ignoring unknown PNG chunk " + typeText);
             SkipChunk(reader, length);
         }
     }
@@ -206,37 +205,43 @@ bool PngReadHeader(FileSystem::BinarySerializer& reader, PngImage& image)
     image.bitDepth = reader.ReadU8();
     if (image.bitDepth != 8)
     {
-        Log(Debug::Level::Error, "PNG has unsupported bit depth: " + std::to_string(image.bitDepth));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG has unsupported bit depth: " + std::to_string(image.bitDepth));
         return false;
     }
     image.colourType = reader.ReadU8();
     if (image.colourType != 2 && image.colourType != 6)
     {
-        Log(Debug::Level::Error, "PNG has unsupported colour type of:" + std::to_string(image.colourType));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG has unsupported colour type of:" + std::to_string(image.colourType));
         return false;
     }
     image.compression = reader.ReadU8();
     if (image.compression != 0)
     {
-        Log(Debug::Level::Error, "PNG has unknown compression method: " + std::to_string(image.compression));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG has unknown compression method: " + std::to_string(image.compression));
         return false;
     }
     image.filter = reader.ReadU8();
     if (image.filter != 0)
     {
-        Log(Debug::Level::Error, "PNG has unknown filter method: " + std::to_string(image.filter));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG has unknown filter method: " + std::to_string(image.filter));
         return false;
     }
     image.interlace = reader.ReadU8();
     if (image.interlace != 0)
     {
-        Log(Debug::Level::Error, "PNG has unsupported interlace method: " + std::to_string(image.interlace));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG has unsupported interlace method: " + std::to_string(image.interlace));
         return false;
     }
     if (image.width == 0 || image.height == 0)
     {
-        Log(Debug::Level::Error, "PNG has invalid image size: " + std::to_string(image.width) + "x" +
-                                     std::to_string(image.height));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG has invalid image size: " + std::to_string(image.width) + "x" +
+                              std::to_string(image.height));
         return false;
     }
     image.bytesPerPixel = image.colourType == 2 ? 3 : 4;
@@ -252,15 +257,16 @@ bool PngDecompress(PngImage& image)
     if (image.rowSize > UINT32_MAX || inflatedSize > UINT32_MAX || image.idat.size() > UINT32_MAX ||
         outputSize > UINT32_MAX)
     {
-        Log(Debug::Level::Error, "Failed to decompress png data: data too big!");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "Failed to decompress png data: data too big!");
         return false;
     }
     // A header whose rows the compressed data cannot possibly hold (deflate's best ratio is 1032:1) is
     // refused before the buffers are allocated, so a few bytes cannot claim gigabytes.
     if (inflatedSize / kMaxInflateRatio > image.idat.size())
     {
-        Log(Debug::Level::Error, "PNG image data is too short: " + std::to_string(image.idat.size()) +
-                                     " compressed bytes for " + std::to_string(image.height) + " rows");
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "PNG image data is too short: " + std::to_string(image.idat.size()) +
+                              " compressed bytes for " + std::to_string(image.height) + " rows");
         return false;
     }
 
@@ -271,7 +277,8 @@ bool PngDecompress(PngImage& image)
     int result = uncompress(inflated.get(), &inflatedLength, image.idat.data(), image.idat.size());
     if (result != Z_OK)
     {
-        Log(Debug::Level::Error, "Failed to decompress png data: " + ZlibResultName(result));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Failed to decompress png data: " + ZlibResultName(result));
         return false;
     }
     // Data that inflate to fewer rows than the header says are not refused: the missing rows are zero

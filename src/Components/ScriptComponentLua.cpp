@@ -3,6 +3,7 @@
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Input/InputEvent.h"
 #include "Lua/ComponentScriptType.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
@@ -19,11 +20,8 @@ namespace Components
 {
 namespace
 {
-// The input event types in their numbering, 0 to 12.
-constexpr const char* kEventNames[] = {"Quit",    "Activate",   "Minimize",   "Close",     "SizeChanged",
-                                       "KeyDown", "KeyUp",      "Char",       "MouseMove", "MouseDown",
-                                       "MouseUp", "MouseWheel", "FileDropped"};
-constexpr int kEventCount = sizeof(kEventNames) / sizeof(kEventNames[0]);
+// Handlers connect to the input event types 0 to 12.
+constexpr int kEventCount = Input::None;
 
 // Pushes the environment of the component (argument 1's), or raises the __index/__newindex errors.
 void PushEnvironment(lua_State* L, const ScriptComponent& component)
@@ -192,7 +190,7 @@ void ScriptComponent::PushInputTable(lua_State* L)
         lua_pushvalue(L, env);
         lua_pushinteger(L, event);
         lua_pushcclosure(L, &ScriptComponent::Connect, 2);
-        lua_setfield(L, -2, (std::string("Connect") + kEventNames[event]).c_str());
+        lua_setfield(L, -2, (std::string("Connect") + Input::EventNames[event]).c_str());
     }
 }
 
@@ -260,7 +258,7 @@ int ScriptComponent::Connect(lua_State* L)
             if (lua_pcall(L, 1, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TSTRING)
                 object = lua_tostring(L, -1);
         }
-        std::string name = event >= 0 && event < kEventCount ? kEventNames[event] : "";
+        std::string name = event >= 0 && event < kEventCount ? Input::EventNames[event] : "";
         std::string text = "Replaced input handler for \"" + name + "\" for object \"" + object + "\"";
         Debug::LogMessage("LuaSystem", Debug::Level::Warning, text.c_str());
     }

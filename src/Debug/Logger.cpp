@@ -137,18 +137,18 @@ Logger& GetLogger()
     return logger;
 }
 
-void LogMessage(const std::string& category, LogLevel level, const char* text)
+void LogMessage(const std::string& category, LogLevel level, std::string_view text)
 {
-    GetLogger().Log(category, level, text);
+    GetLogger().Log(category, level, std::string(text));
 }
 
-void LogError(const std::string& category, const char* text)
+void LogError(const std::string& category, std::string_view text)
 {
-    GetLogger().Log(category, Level::Error, text);
+    GetLogger().Log(category, Level::Error, std::string(text));
 }
 
-void FatalError(const std::string& category, const char* text)
+void FatalError(const std::string& category, std::string_view text)
 {
-    GetLogger().Fatal<Exception>(category, text);
+    GetLogger().Fatal<Exception>(category, std::string(text));
 }
 } // namespace Debug

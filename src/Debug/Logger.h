@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Debug
@@ -62,7 +63,7 @@ private:
 // The process-wide logger.
 Logger& GetLogger();
 
-void LogMessage(const std::string& category, LogLevel level, const char* text);
-void LogError(const std::string& category, const char* text);
-[[noreturn]] void FatalError(const std::string& category, const char* text);
+void LogMessage(const std::string& category, LogLevel level, std::string_view text);
+void LogError(const std::string& category, std::string_view text);
+[[noreturn]] void FatalError(const std::string& category, std::string_view text);
 } // namespace Debug

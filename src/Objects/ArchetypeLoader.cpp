@@ -40,11 +40,6 @@ struct NestingGuard
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
 
-void Log(int32_t level, const std::string& text)
-{
-    Debug::GetLogger().Log(kCategory, level, text);
-}
-
 Space* CheckSpace(lua_State* L, int index)
 {
     return Space::CheckLua(L, index);
@@ -57,7 +52,8 @@ GameObjectHandle CheckObject(lua_State* L, int index)
 
 int CreateBlank(lua_State* L, Space& space)
 {
-    Log(Debug::Level::Warning, "Creating a blank gameobject from CreateFromArchetype");
+    Debug::LogMessage(kCategory, Debug::Level::Warning,
+                      "Creating a blank gameobject from CreateFromArchetype");
     GameObjectHandle object = space.GetObjectFactory().Create();
     object.Get().PushLua(L);
     return 1;
@@ -219,12 +215,13 @@ int SpaceCreateObject(lua_State* L)
         int first = 4;
         if (count == 0)
         {
-            Log(Debug::Level::Warning, "Applying an override archetype to no base object");
+            Debug::LogMessage(kCategory, Debug::Level::Warning,
+                              "Applying an override archetype to no base object");
             return 0;
         }
         if (count > 1)
-            Log(Debug::Level::Warning,
-                "Applying archetype override to " + std::to_string(count) + " objects");
+            Debug::LogMessage(kCategory, Debug::Level::Warning,
+                              "Applying archetype override to " + std::to_string(count) + " objects");
         luaL_checkstack(L, 2, nullptr);
         int override = lua_getfield(L, 2, "Override");
         int overrideIndex = lua_gettop(L);
@@ -239,8 +236,9 @@ int SpaceCreateObject(lua_State* L)
                                 lua_typename(L, override));
             if (!applied)
             {
-                Log(Debug::Level::Error, "Failed to apply override to object " + std::to_string(i) + ": " +
-                                             LoaderErrorText(L, -1));
+                Debug::LogMessage(kCategory, Debug::Level::Error,
+                                  "Failed to apply override to object " + std::to_string(i) + ": " +
+                                      LoaderErrorText(L, -1));
                 lua_pop(L, 1);
             }
         }
@@ -289,7 +287,8 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
         if (!ApplyMembersFromTable(L, top + 1))
         {
             std::string message = LoaderErrorText(L, -1);
-            Log(Debug::Level::Error, "Failed to initialise component Transform from table");
+            Debug::LogMessage(kCategory, Debug::Level::Error,
+                              "Failed to initialise component Transform from table");
             return Fail(L, top, message);
         }
     }
@@ -303,8 +302,9 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
         if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
         {
             // A key without text names nothing.
-            Log(Debug::Level::Warning, std::string("Creating object from archetype: No component \"<") +
-                                           lua_typename(L, keyType) + " key>\" exists");
+            Debug::LogMessage(kCategory, Debug::Level::Warning,
+                              std::string("Creating object from archetype: No component \"<") +
+                                  lua_typename(L, keyType) + " key>\" exists");
             lua_settop(L, value - 1);
             continue;
         }
@@ -344,7 +344,8 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
             if (!ApplyMembersFromTable(L, members))
             {
                 std::string message = LoaderErrorText(L, -1);
-                Log(Debug::Level::Error, "Failed to initialise component " + key + " from table");
+                Debug::LogMessage(kCategory, Debug::Level::Error,
+                                  "Failed to initialise component " + key + " from table");
                 return Fail(L, top, message);
             }
         }
@@ -363,8 +364,8 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
         {
             if (object.Get().GetTransform().IsNull())
             {
-                Log(Debug::Level::Warning,
-                    "Tried to add children to an object with no transform, adding a blank one");
+                Debug::LogMessage(kCategory, Debug::Level::Warning,
+                                  "Tried to add children to an object with no transform, adding a blank one");
                 object.Get().AddComponent(Components::Transform);
             }
             lua_pushcfunction(L, Lua::Traceback);
@@ -373,7 +374,8 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
             lua_pushvalue(L, 1);
             lua_pushvalue(L, value);
             if (lua_pcall(L, 2, LUA_MULTRET, handler) != LUA_OK)
-                Log(Debug::Level::Error, "Failed to create child objects: " + LoaderErrorText(L, -1));
+                Debug::LogMessage(kCategory, Debug::Level::Error,
+                                  "Failed to create child objects: " + LoaderErrorText(L, -1));
             else
                 LinkChildren(L, space, object, handler + 1, lua_gettop(L) - handler);
         }
@@ -383,14 +385,16 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
         }
         else
         {
-            Log(Debug::Level::Warning, "Creating object from archetype: No component \"" + key + "\" exists");
+            Debug::LogMessage(kCategory, Debug::Level::Warning,
+                              "Creating object from archetype: No component \"" + key + "\" exists");
         }
         lua_settop(L, value - 1);
     }
 
     if (lua_gettop(L) != top)
     {
-        Log(Debug::Level::Warning, "ApplyOverrides function did not clean up the lua stack");
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          "ApplyOverrides function did not clean up the lua stack");
         lua_settop(L, top);
     }
     return true;
@@ -479,15 +483,17 @@ bool LoadChunkReadOnly(lua_State* L, const char* path)
     std::string file = FileSystem::ContentPath(path);
     if (luaL_loadfilex(L, file.c_str(), "t") != LUA_OK)
     {
-        Log(Debug::Level::Error,
-            std::string("Failed to load archetype/level file \"") + path + "\": " + LoaderErrorText(L, -1));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          std::string("Failed to load archetype/level file \"") + path +
+                              "\": " + LoaderErrorText(L, -1));
         lua_pop(L, 1);
         return false;
     }
     Lua::PushReadOnlyTable(L);
     if (lua_setupvalue(L, -2, 1) == nullptr)
     {
-        Log(Debug::Level::Error, "Failed to set read-only environment table for loading archetype/level");
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Failed to set read-only environment table for loading archetype/level");
         lua_pop(L, 1);
     }
     return true;
@@ -505,8 +511,9 @@ int LoadArchetypeFile(lua_State* L, const char* path)
     }
     if (lua_pcall(L, 0, 1, top + 1) != LUA_OK)
     {
-        Log(Debug::Level::Error,
-            std::string("Failed to load archetype/level file \"") + path + "\": " + LoaderErrorText(L, -1));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          std::string("Failed to load archetype/level file \"") + path +
+                              "\": " + LoaderErrorText(L, -1));
         lua_settop(L, top);
         return -1;
     }

@@ -12,15 +12,6 @@ namespace
 {
 constexpr const char* kCategory = "GameObject";
 
-void Fatal(const std::string& text)
-{
-    Debug::FatalError(kCategory, text.c_str());
-}
-
-void Log(Debug::LogLevel level, const std::string& text)
-{
-    Debug::LogMessage(kCategory, level, text.c_str());
-}
 } // namespace
 
 GameObject::GameObject(GameObject&& other) noexcept
@@ -58,12 +49,13 @@ void swap(GameObject& a, GameObject& b) noexcept
 GameObject::~GameObject()
 {
     if (luaReference != 0)
-        Log(Debug::Level::Error, "GameObject's lua handle wasn't cleaned up!");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject's lua handle wasn't cleaned up!");
     for (int32_t type = 0; type < Components::kComponentTypeCount; ++type)
     {
         if (!components[type].IsNull())
-            Log(Debug::Level::Error, std::string("GameObject component ") +
-                                         Components::ComponentTypeName(type) + " wasn't cleaned up!");
+            Debug::LogMessage(kCategory, Debug::Level::Error,
+                              std::string("GameObject component ") + Components::ComponentTypeName(type) +
+                                  " wasn't cleaned up!");
     }
     // A space being freed has already let go of its stores (and of its identity), so the children
     // cannot be looked at then.
@@ -73,26 +65,27 @@ GameObject::~GameObject()
         const Components::TransformComponent* transform =
             self.space->GetStore<Components::TransformComponent>().Get(transformHandle);
         if (transform != nullptr && !transform->firstChild.IsNull())
-            Log(Debug::Level::Error, "GameObject's children were not cleaned up");
+            Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject's children were not cleaned up");
     }
 }
 
 Space* GameObject::GetSpace() const
 {
     if (self.space == nullptr)
-        Fatal("GameObject has no space!");
+        Debug::FatalError(kCategory, "GameObject has no space!");
     return self.space;
 }
 
 Handle GameObject::AddComponent(int32_t type)
 {
     if (!Components::IsValidComponentType(type))
-        Fatal("Tried to create an invalid component type: " + std::to_string(type));
+        Debug::FatalError(kCategory, "Tried to create an invalid component type: " + std::to_string(type));
     Space* space = GetSpace();
     if (!components[type].IsNull())
     {
-        Log(Debug::Level::Warning, std::string("Tried to add a existing component: ") +
-                                       Components::ComponentTypeName(type) + " to " + Describe());
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          std::string("Tried to add a existing component: ") +
+                              Components::ComponentTypeName(type) + " to " + Describe());
         return components[type];
     }
     // The component's constructor may add a Transform to this object first; neither touches the
@@ -107,14 +100,16 @@ void GameObject::RemoveComponent(int32_t type)
 {
     if (!Components::IsValidComponentType(type))
     {
-        Log(Debug::Level::Error, "Tried to remove an invalid component type: " + std::to_string(type));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Tried to remove an invalid component type: " + std::to_string(type));
         return;
     }
     Space* space = GetSpace();
     if (components[type].IsNull())
     {
-        Log(Debug::Level::Warning, std::string("Tried to remove a non-existent component: ") +
-                                       Components::ComponentTypeName(type) + " from " + Describe());
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          std::string("Tried to remove a non-existent component: ") +
+                              Components::ComponentTypeName(type) + " from " + Describe());
         return;
     }
     space->GetComponentFactory(type).Destroy(components[type]);
@@ -125,8 +120,9 @@ bool GameObject::HasComponent(int32_t type) const
 {
     if (!Components::IsValidComponentType(type))
     {
-        Log(Debug::Level::Error,
-            "Tried to check if a component has an invalid component type: " + std::to_string(type));
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Tried to check if a component has an invalid component type: " +
+                              std::to_string(type));
         return false;
     }
     return !components[type].IsNull();
@@ -135,7 +131,7 @@ bool GameObject::HasComponent(int32_t type) const
 Handle GameObject::GetComponent(int32_t type) const
 {
     if (!Components::IsValidComponentType(type))
-        Fatal("Tried to get an invalid component type: " + std::to_string(type));
+        Debug::FatalError(kCategory, "Tried to get an invalid component type: " + std::to_string(type));
     return components[type];
 }
 
@@ -158,7 +154,7 @@ void GameObject::DestroyAllChildren()
     Components::TransformComponent* transform = transforms.Get(transformHandle);
     if (transform == nullptr)
     {
-        Log(Debug::Level::Error, "GameObject has NULL transform");
+        Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject has NULL transform");
         return;
     }
     // Destroying only marks and queues: no store changes during the walk, so the pointers hold.
@@ -168,7 +164,7 @@ void GameObject::DestroyAllChildren()
         Components::TransformComponent* child = transforms.Get(childHandle);
         if (child == nullptr)
         {
-            Log(Debug::Level::Error, "GameObject has NULL child");
+            Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject has NULL child");
             return;
         }
         childHandle = child->nextSibling;

@@ -28,22 +28,8 @@ void ParticleDrawProgram::GetUniforms()
 
 void ParticleDrawProgram::Link()
 {
-    if (vertexShader == 0)
-        return FailLink(": Vertex shader failed to compile");
-    if (geometryShader == 0)
-        return FailLink(": Geometry shader failed to compile");
-    if (fragmentShader == 0)
-        return FailLink(": Fragment shader failed to compile");
-    id = glCreateProgram();
-    glAttachShader(id, vertexShader);
-    glAttachShader(id, geometryShader);
-    glAttachShader(id, fragmentShader);
-    glBindFragDataLocation(id, 0, "outColor");
-    glLinkProgram(id);
-    // An unlinked program can be neither used nor asked for locations.
-    if (!CheckLinkStatus())
+    if (!LinkStages({{vertexShader, "Vertex"}, {geometryShader, "Geometry"}, {fragmentShader, "Fragment"}}))
         return;
-    glUseProgram(id);
     GetUniforms();
     Bind();
 }

@@ -72,4 +72,26 @@ bool Program::CheckLinkStatus()
     glUseProgram(0);
     return false;
 }
+
+bool Program::LinkStages(std::initializer_list<std::pair<uint32_t, const char*>> stages)
+{
+    for (const auto& [shader, stage] : stages)
+    {
+        if (shader == 0)
+        {
+            FailLink((std::string(": ") + stage + " shader failed to compile").c_str());
+            return false;
+        }
+    }
+    id = glCreateProgram();
+    for (const auto& stage : stages)
+        glAttachShader(id, stage.first);
+    glBindFragDataLocation(id, 0, "outColor");
+    glLinkProgram(id);
+    // An unlinked program can be neither used nor asked for locations.
+    if (!CheckLinkStatus())
+        return false;
+    glUseProgram(id);
+    return true;
+}
 } // namespace Graphics::Shaders

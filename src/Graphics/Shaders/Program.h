@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace Graphics::Shaders
 {
@@ -34,5 +36,8 @@ protected:
     void FailLink(const char* reason);
     // Reads the link status; a failure logs the link log, clears the id and answers false.
     bool CheckLinkStatus();
+    // Links the compiled stages (each named for the failure text, "Vertex" ...) with "outColor" at
+    // output 0 and makes the program current; false, after reporting, when a stage or the link failed.
+    bool LinkStages(std::initializer_list<std::pair<uint32_t, const char*>> stages);
 };
 } // namespace Graphics::Shaders

@@ -39,19 +39,8 @@ void RenderProgram::GetUniforms()
 
 void RenderProgram::Link()
 {
-    if (vertexShader == 0)
-        return FailLink(": Vertex shader failed to compile");
-    if (fragmentShader == 0)
-        return FailLink(": Fragment shader failed to compile");
-    id = glCreateProgram();
-    glAttachShader(id, vertexShader);
-    glAttachShader(id, fragmentShader);
-    glBindFragDataLocation(id, 0, "outColor");
-    glLinkProgram(id);
-    // An unlinked program can be neither used nor asked for locations.
-    if (!CheckLinkStatus())
+    if (!LinkStages({{vertexShader, "Vertex"}, {fragmentShader, "Fragment"}}))
         return;
-    glUseProgram(id);
     positionAttribute = GetPositionAttribute();
     GetUniforms();
     Bind();
