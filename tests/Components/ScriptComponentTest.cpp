@@ -1,7 +1,7 @@
 // The Script component with real script files: environments, Spawn, dofile, Input and the "Script" type.
 #include "Lua/ScriptWorld.h"
 #include "Lua/StackHelpers.h"
-#include "Lua/Uncaught.h"
+#include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -512,7 +512,8 @@ TEST_F(ScriptComponents, PushComponentGivesNilWithoutAComponent)
 
 TEST_F(ScriptComponents, PushingAComponentWithoutASpaceIsFatal)
 {
-    EXPECT_DEATH(RunUncaught([this] { Lua::PushComponent(L, nullptr, Components::Script, Handle(0, 1)); }),
+    EXPECT_DEATH(TestSupport::RunUncaught(
+                     [this] { Lua::PushComponent(L, nullptr, Components::Script, Handle(0, 1)); }),
                  "\\[Lua\\] \\[Fatal\\]: Exception: Tried to push a component with a NULL space");
 }
 
@@ -522,7 +523,7 @@ TEST_F(ScriptComponents, AFatalErrorInABindingEndsTheProcess)
     lua_register(L, "FatalBinding",
                  [](lua_State*) -> int { Debug::FatalError("Test", "fatal inside a binding"); });
     AddScript(root(), "FatalBinding.lua");
-    EXPECT_DEATH(RunUncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      [this]
                      {
                          Frame(0.25);

@@ -2,6 +2,7 @@
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
 #include "Support/ShaderFiles.h"
 #include "Support/Subprocess.h"
@@ -23,12 +24,6 @@ using TestSupport::TempDirectory;
 
 using DataFolder = TestSupport::GameDataFolder;
 
-// A fatal error that leaves its thread ends the process, as in the game.
-template <class F> void Uncaught(F body) noexcept
-{
-    body();
-}
-
 class NamelessFailingSystem : public Core::System
 {
 public:
@@ -43,7 +38,7 @@ public:
 
 TEST(GameDeathTest, SecondRunIsFatal)
 {
-    EXPECT_DEATH(Uncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Core::Game game(nullptr, TestSupport::SingleThreadedSettings());
@@ -55,7 +50,7 @@ TEST(GameDeathTest, SecondRunIsFatal)
 
 TEST(GameDeathTest, FailedSystemWithoutNameIsFatal)
 {
-    EXPECT_DEATH(Uncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Core::Game game(nullptr, TestSupport::SingleThreadedSettings());
@@ -67,7 +62,7 @@ TEST(GameDeathTest, FailedSystemWithoutNameIsFatal)
 
 TEST(GameDeathTest, MissingDataFolderIsFatal)
 {
-    EXPECT_DEATH(Uncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          TempDirectory empty;

@@ -2,6 +2,7 @@
 #include "Debug/Logger.h"
 #include "Graphics/GLFunctions.h"
 #include "Graphics/GraphicsFixture.h"
+#include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -55,16 +56,11 @@ TEST_F(GLErrorCheck, EntryPointsAreFetchedForTheContext)
     EXPECT_TRUE(graphics.GetVSync());
 }
 
-// A fatal error that leaves its thread ends the process, as in the game.
-template <class F> void Uncaught(F body) noexcept
-{
-    body();
-}
-
 TEST(GLFunctionsDeathTest, MissingEntryPointIsFatalWithNameAndCode)
 {
-    EXPECT_DEATH(Uncaught([] { Graphics::FatalMissingGLFunction("glBindFragDataLocation", 127); }),
-                 "\\[Graphics\\] \\[Fatal\\]: Exception: Failed to find address of glBindFragDataLocation\\. "
-                 "Error code: 127");
+    EXPECT_DEATH(
+        TestSupport::RunUncaught([] { Graphics::FatalMissingGLFunction("glBindFragDataLocation", 127); }),
+        "\\[Graphics\\] \\[Fatal\\]: Exception: Failed to find address of glBindFragDataLocation\\. "
+        "Error code: 127");
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Graphics/GraphicsFixture.h"
+#include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -50,15 +51,10 @@ TEST(GraphicsSystem, ScreenToWorldBeforeTheFirstResizeIsFinite)
         EXPECT_TRUE(std::isfinite(v));
 }
 
-template <class F> void Uncaught(F body) noexcept
-{
-    body();
-}
-
 TEST(GraphicsSystemDeathTest, SwapWithoutContextIsFatal)
 {
     EXPECT_DEATH(
-        Uncaught(
+        TestSupport::RunUncaught(
             []
             {
                 Graphics::GraphicsSystem graphics;

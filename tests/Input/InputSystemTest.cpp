@@ -1,6 +1,7 @@
 #include "Input/InputSystem.h"
 #include "Core/Window.h"
 #include "Platform/Messages.h"
+#include "Support/ExpectFatal.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,16 @@ namespace
 {
 using Input::InputEvent;
 
-template <class F> void Uncaught(F body) noexcept
-{
-    body();
-}
-
 TEST(InputSystemDeathTest, InitializeNeedsAWindowWithAHandle)
 {
-    EXPECT_DEATH(Uncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Input::InputSystem input;
                          input.Initialize(nullptr);
                      }),
                  "\\[InputSystem\\] \\[Fatal\\]: .*Tried to intiailise input with a NULL window");
-    EXPECT_DEATH(Uncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Window& shared = TestSupport::SharedWindow();

@@ -4,9 +4,9 @@
 #include "Lua/LuaStateTest.h"
 #include "Lua/LuaSystem.h"
 #include "Lua/ScriptCoroutine.h"
-#include "Lua/Uncaught.h"
 #include "Support/LogCapture.h"
 
+#include "Support/ExpectFatal.h"
 #include "lauxlib.h"
 #include "lua.h"
 #include "lualib.h"
@@ -141,7 +141,7 @@ TEST_F(LuaSystemTest, GetFilesInDirectory)
 
 TEST(LuaSystemDeath, InitializeTwiceIsFatal)
 {
-    EXPECT_DEATH(RunUncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Lua::LuaSystem lua;
@@ -153,7 +153,7 @@ TEST(LuaSystemDeath, InitializeTwiceIsFatal)
 
 TEST(LuaSystemDeath, RegisteringWithAnotherSystemIsFatal)
 {
-    EXPECT_DEATH(RunUncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Lua::LuaSystem lua;
@@ -166,7 +166,7 @@ TEST(LuaSystemDeath, RegisteringWithAnotherSystemIsFatal)
 
 TEST(LuaSystemDeath, AnUnprotectedErrorPanicsWithTheTraceback)
 {
-    EXPECT_DEATH(RunUncaught(
+    EXPECT_DEATH(TestSupport::RunUncaught(
                      []
                      {
                          Lua::LuaSystem lua;
