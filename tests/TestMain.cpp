@@ -1,4 +1,4 @@
-#include "Platform/GraphicsModules.h"
+#include "Platform/SanitizerModules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "Debug/Logger.h"
 #include "FileSystem/TextConversion.h"
 #include "Input/WindowProc.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 
 #include <atomic>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include "Core/Window.h"
 #include "Debug/Logger.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 
 namespace Input
 {

@@ -3,7 +3,7 @@
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Input/InputSystem.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "FileSystem/TextConversion.h"
 #include "Input/EventQueue.h"
 #include "Platform/DropFiles.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 
 #include <algorithm>
 #include <filesystem>

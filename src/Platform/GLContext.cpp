@@ -1,6 +1,6 @@
 #include "Platform/GLContext.h"
 
-#include "Platform/GraphicsModules.h"
+#include "Platform/SanitizerModules.h"
 
 #include <SDL.h>
 

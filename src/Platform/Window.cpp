@@ -1,10 +1,10 @@
 #include "Platform/Window.h"
 
 #include "Platform/DropFiles.h"
-#include "Platform/GraphicsModules.h"
-#include "Platform/Messages.h"
+#include "Platform/EventTranslation.h"
 #include "Platform/NativeWindow.h"
-#include "Platform/WindowEvents.h"
+#include "Platform/SanitizerModules.h"
+#include "Platform/WindowConstants.h"
 
 #include <SDL.h>
 

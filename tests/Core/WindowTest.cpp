@@ -1,5 +1,5 @@
 #include "Core/Window.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "Input/InputSystem.h"
 #include "Core/Window.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 #include "Support/ExpectFatal.h"
 #include "Support/TestWindow.h"
 

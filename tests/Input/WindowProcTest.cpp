@@ -3,8 +3,8 @@
 #include "FileSystem/FileSystem.h"
 #include "Input/EventQueue.h"
 #include "Platform/DropFiles.h"
-#include "Platform/Messages.h"
-#include "Platform/WindowMessages.h"
+#include "Platform/InputMessages.h"
+#include "Platform/WindowConstants.h"
 #include "Support/TempDirectory.h"
 #include "Support/TestWindow.h"
 

@@ -4,7 +4,7 @@
 #include "Input/InputSystem.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 #include "Support/ShaderFiles.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"

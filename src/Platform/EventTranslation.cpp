@@ -1,8 +1,8 @@
-#include "Platform/WindowEvents.h"
+#include "Platform/EventTranslation.h"
 
-#include "Platform/Messages.h"
+#include "Platform/InputMessages.h"
 #include "Platform/NativeWindow.h"
-#include "Platform/WindowMessages.h"
+#include "Platform/WindowConstants.h"
 
 namespace Platform
 {

@@ -1,7 +1,7 @@
-#include "Platform/WindowMessages.h"
+#include "Platform/InputMessages.h"
 #include "Core/Window.h"
 #include "Platform/DropFiles.h"
-#include "Platform/Messages.h"
+#include "Platform/WindowConstants.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ struct KeyCase
     bool extended;
 };
 
-TEST(WindowMessages, VirtualKeysAndExtendedBit)
+TEST(InputMessages, VirtualKeysAndExtendedBit)
 {
     const KeyCase cases[] = {
         {kScanA, 0x41, false},      {kScanA + 25, 0x5A, false}, {kScan7, 0x37, false},
@@ -84,7 +84,7 @@ struct KeyBitsCase
     LParam bits; // of kKeyAltHeld, kKeyPrevious and kKeyReleased
 };
 
-TEST(WindowMessages, KeyMessagesAndTheirBits)
+TEST(InputMessages, KeyMessagesAndTheirBits)
 {
     const LParam mask = kKeyAltHeld | kKeyPrevious | kKeyReleased;
     const KeyBitsCase cases[] = {
@@ -112,7 +112,7 @@ TEST(WindowMessages, KeyMessagesAndTheirBits)
     }
 }
 
-TEST(WindowMessages, ControlCharactersFollowTheirKeys)
+TEST(InputMessages, ControlCharactersFollowTheirKeys)
 {
     const std::pair<int, uint32_t> cases[] = {
         {kScanBackspace, 8}, {kScanTab, 9}, {kScanReturn, 13}, {kScanKpEnter, 13}, {kScanEscape, 27}};
@@ -137,7 +137,7 @@ TEST(WindowMessages, ControlCharactersFollowTheirKeys)
     EXPECT_EQ(letter.size(), 1u) << "letters come from text input";
 }
 
-TEST(WindowMessages, TextBecomesOneCharacterPerUtf16Unit)
+TEST(InputMessages, TextBecomesOneCharacterPerUtf16Unit)
 {
     std::vector<Message> out;
     MakeTextMessages(Handle(), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", out); // a, e acute, euro, emoji
@@ -157,7 +157,7 @@ TEST(WindowMessages, TextBecomesOneCharacterPerUtf16Unit)
     }
 }
 
-TEST(WindowMessages, MouseCoordinatesAreSigned16BitWords)
+TEST(InputMessages, MouseCoordinatesAreSigned16BitWords)
 {
     std::vector<Message> out;
     MakeMouseMoveMessage(Handle(), -5, 40, out);
@@ -174,7 +174,7 @@ TEST(WindowMessages, MouseCoordinatesAreSigned16BitWords)
     EXPECT_EQ(out[3].message, Msg::RButtonUp) << "and the right one 3";
 }
 
-TEST(WindowMessages, WheelInMultiplesOf120)
+TEST(InputMessages, WheelInMultiplesOf120)
 {
     const std::pair<int, uint16_t> cases[] = {{1, 120}, {-1, 0xFF88}, {2, 240}, {-3, 0xFE98}, {1000, 0x7FFF}};
     for (const auto& [notches, highWord] : cases)
@@ -190,7 +190,7 @@ TEST(WindowMessages, WheelInMultiplesOf120)
     EXPECT_TRUE(none.empty()) << "no message for a zero movement";
 }
 
-TEST(WindowMessages, OnlyTheUsersMinimiseIsTheMinimiseCommand)
+TEST(InputMessages, OnlyTheUsersMinimiseIsTheMinimiseCommand)
 {
     std::vector<Message> out;
     MakeMinimizedMessages(Handle(), out);
@@ -213,7 +213,7 @@ TEST(WindowMessages, OnlyTheUsersMinimiseIsTheMinimiseCommand)
     EXPECT_EQ(out.size(), 1u) << "the next one is the user's again";
 }
 
-TEST(WindowMessages, DropCollectsTheFilesOfOneDrop)
+TEST(InputMessages, DropCollectsTheFilesOfOneDrop)
 {
     WindowHandle window = Handle();
     std::vector<Message> out;
@@ -239,7 +239,7 @@ TEST(WindowMessages, DropCollectsTheFilesOfOneDrop)
     EXPECT_TRUE(out.empty()) << "a drop without files (text only) makes no message";
 }
 
-TEST(WindowMessages, WindowWithoutAcceptFilesGetsNoDrop)
+TEST(InputMessages, WindowWithoutAcceptFilesGetsNoDrop)
 {
     WindowHandle window = Handle();
     int32_t exStyle = GetWindowLong(window, kGwlExStyle);

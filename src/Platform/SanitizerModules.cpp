@@ -1,4 +1,4 @@
-#include "Platform/GraphicsModules.h"
+#include "Platform/SanitizerModules.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "Platform/WindowMessages.h"
+#include "Platform/InputMessages.h"
 
 #include "Platform/DropFiles.h"
-#include "Platform/Messages.h"
 #include "Platform/NativeWindow.h"
 #include "Platform/Utf8.h"
+#include "Platform/WindowConstants.h"
 
 #include <SDL.h>
 
