@@ -40,4 +40,19 @@ struct NativeWindow
 // Minimises the window on its thread, noting that the minimise that follows is ours and not the
 // user's.
 void MinimizeOnWindowThread(WindowHandle window);
+
+// Shared by the layer's sources: the window registry, the error code, the wake-up event.
+constexpr uint32_t kErrorInvalidWindowHandle = 1400;
+// The window of an SDL window id, or null.
+NativeWindow* FindWindow(uint32_t sdlId);
+// False for null and for a handle that names no window.
+bool IsLive(WindowHandle window);
+void SetLastError(uint32_t code);
+// Registers the event that wakes a pump blocked in SDL's event wait; false when SDL has none left.
+bool RegisterWakeEvent();
+// Wakes the pump of the window's thread.
+void Wake();
+bool OnWindowThread(WindowHandle window);
+// Runs the calls other threads queued for this window.
+void RunTasks(WindowHandle window);
 } // namespace Platform

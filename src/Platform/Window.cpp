@@ -1,15 +1,12 @@
 #include "Platform/Window.h"
 
 #include "Platform/DropFiles.h"
-#include "Platform/EventTranslation.h"
 #include "Platform/NativeWindow.h"
 #include "Platform/SanitizerModules.h"
 #include "Platform/WindowConstants.h"
 
 #include <SDL.h>
 
-#include <deque>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,23 +15,11 @@
 
 namespace Platform
 {
-NativeWindow::~NativeWindow()
-{
-    // Drops still waiting in the queue are released with the window.
-    for (const Message& message : posted)
-    {
-        if (message.message == Msg::DropFiles)
-            DragFinish(DropFromWParam(message.wParam));
-    }
-}
-
 namespace
 {
 constexpr uint32_t kErrorClassAlreadyExists = 1410;
 constexpr uint32_t kErrorClassDoesNotExist = 1411;
-constexpr uint32_t kErrorInvalidWindowHandle = 1400;
 constexpr uint32_t kErrorVideoFailure = 1;
-constexpr uint32_t kOwnMinimizeMs = 2000;
 
 thread_local uint32_t lastError = 0;
 
@@ -44,7 +29,6 @@ std::map<uint32_t, NativeWindow*> windowsById;
 // A window lives until the process ends, as it does with the thread that created it elsewhere; its
 // record is freed at exit, its SDL window is left to the end of the process.
 std::vector<std::unique_ptr<NativeWindow>> ownedWindows;
-uint32_t wakeEvent = 0;
 
 bool EnsureVideo()
 {
@@ -57,122 +41,7 @@ bool EnsureVideo()
     KeepGraphicsModulesLoaded();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
-    wakeEvent = SDL_RegisterEvents(1);
-    return wakeEvent != static_cast<uint32_t>(-1);
-}
-
-void Wake()
-{
-    SDL_Event event{};
-    event.type = wakeEvent;
-    SDL_PushEvent(&event);
-}
-
-bool OnWindowThread(WindowHandle window)
-{
-    return std::this_thread::get_id() == window->thread;
-}
-
-void RunTasks(WindowHandle window)
-{
-    for (;;)
-    {
-        std::packaged_task<void()> task;
-        {
-            std::lock_guard<std::mutex> lock(window->mutex);
-            if (window->tasks.empty())
-                return;
-            task = std::move(window->tasks.front());
-            window->tasks.pop_front();
-        }
-        task();
-    }
-}
-
-void Post(WindowHandle window, const Message& message)
-{
-    std::lock_guard<std::mutex> lock(window->mutex);
-    window->posted.push_back(message);
-}
-
-NativeWindow* FindWindow(uint32_t sdlId)
-{
-    std::lock_guard<std::mutex> lock(registryMutex);
-    auto found = windowsById.find(sdlId);
-    return found == windowsById.end() ? nullptr : found->second;
-}
-
-// Turns one SDL event into the messages of the window it belongs to.
-void Translate(WindowHandle filter, const SDL_Event& event)
-{
-    if (event.type == SDL_QUIT)
-    {
-        Post(filter, Message{filter, Msg::Quit, 0, 0});
-        return;
-    }
-    NativeWindow* window = nullptr;
-    switch (event.type)
-    {
-    case SDL_WINDOWEVENT:
-        window = FindWindow(event.window.windowID);
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        window = FindWindow(event.key.windowID);
-        break;
-    case SDL_TEXTINPUT:
-        window = FindWindow(event.text.windowID);
-        break;
-    case SDL_MOUSEMOTION:
-        window = FindWindow(event.motion.windowID);
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        window = FindWindow(event.button.windowID);
-        break;
-    case SDL_MOUSEWHEEL:
-        window = FindWindow(event.wheel.windowID);
-        break;
-    case SDL_DROPBEGIN:
-    case SDL_DROPFILE:
-    case SDL_DROPTEXT:
-    case SDL_DROPCOMPLETE:
-        window = FindWindow(event.drop.windowID);
-        break;
-    default:
-        return;
-    }
-    if (window == nullptr)
-        window = filter;
-    std::vector<Message> messages;
-    TranslateWindowEvent(window, event, messages);
-    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
-        SDL_free(event.drop.file);
-    for (const Message& message : messages)
-        Post(window, message);
-}
-
-bool TakePosted(WindowHandle window, Message& out)
-{
-    std::lock_guard<std::mutex> lock(window->mutex);
-    if (window->posted.empty())
-        return false;
-    out = window->posted.front();
-    window->posted.pop_front();
-    return true;
-}
-
-bool IsLive(WindowHandle window)
-{
-    if (window == nullptr)
-        return false;
-    std::lock_guard<std::mutex> lock(registryMutex);
-    for (const auto& entry : windowsById)
-    {
-        if (entry.second == window)
-            return true;
-    }
-    return false;
+    return RegisterWakeEvent();
 }
 
 void ApplyStyle(WindowHandle window, int32_t style)
@@ -202,37 +71,24 @@ LParam PackSize(int width, int height)
 }
 } // namespace
 
-void MinimizeOnWindowThread(WindowHandle window)
+NativeWindow* FindWindow(uint32_t sdlId)
 {
-    RunOnWindowThread(window,
-                      [window]
-                      {
-                          if ((SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_MINIMIZED) != 0)
-                              return;
-                          // The minimised notice that follows is ours, not the user's minimise command. A
-                          // window manager that refuses sends none, so the note expires.
-                          window->ownMinimizeUntil = SDL_GetTicks() + kOwnMinimizeMs;
-                          if (window->ownMinimizeUntil == 0)
-                              window->ownMinimizeUntil = 1;
-                          SDL_MinimizeWindow(window->sdl);
-                      });
+    std::lock_guard<std::mutex> lock(registryMutex);
+    auto found = windowsById.find(sdlId);
+    return found == windowsById.end() ? nullptr : found->second;
 }
 
-void RunOnWindowThread(WindowHandle window, const std::function<void()>& call)
+bool IsLive(WindowHandle window)
 {
-    if (OnWindowThread(window))
+    if (window == nullptr)
+        return false;
+    std::lock_guard<std::mutex> lock(registryMutex);
+    for (const auto& entry : windowsById)
     {
-        call();
-        return;
+        if (entry.second == window)
+            return true;
     }
-    std::packaged_task<void()> task(call);
-    std::future<void> done = task.get_future();
-    {
-        std::lock_guard<std::mutex> lock(window->mutex);
-        window->tasks.push_back(std::move(task));
-    }
-    Wake();
-    done.get();
+    return false;
 }
 
 bool RegisterWindowClass(const WindowClass& windowClass)
@@ -318,6 +174,11 @@ WindowHandle CreateWindow(int32_t exStyle, const std::wstring& className, const 
 uint32_t GetLastError()
 {
     return lastError;
+}
+
+void SetLastError(uint32_t code)
+{
+    lastError = code;
 }
 
 int32_t GetWindowLong(WindowHandle window, int index)
@@ -480,27 +341,6 @@ bool CloseWindow(WindowHandle window)
     return true;
 }
 
-LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
-{
-    if (!IsLive(window) || window->procedure == nullptr)
-        return 0;
-    LResult result = 0;
-    RunOnWindowThread(window, [&] { result = window->procedure(window, message, wParam, lParam); });
-    return result;
-}
-
-bool PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
-{
-    if (!IsLive(window))
-    {
-        lastError = kErrorInvalidWindowHandle;
-        return false;
-    }
-    Post(window, Message{window, message, wParam, lParam});
-    Wake();
-    return true;
-}
-
 LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
 {
     if (!IsLive(window))
@@ -539,47 +379,6 @@ LResult DefWindowProc(WindowHandle window, uint32_t message, WParam wParam, LPar
     default:
         return 0;
     }
-}
-
-int GetMessage(Message& message, WindowHandle window)
-{
-    if (!IsLive(window) || !OnWindowThread(window))
-    {
-        lastError = kErrorInvalidWindowHandle;
-        return -1;
-    }
-    for (;;)
-    {
-        RunTasks(window);
-        if (TakePosted(window, message))
-            return message.message == Msg::Quit ? 0 : 1;
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0)
-            return -1;
-        Translate(window, event);
-    }
-}
-
-bool PeekMessage(Message& message, WindowHandle window)
-{
-    if (!IsLive(window) || !OnWindowThread(window))
-        return false;
-    RunTasks(window);
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
-        Translate(window, event);
-    return TakePosted(window, message);
-}
-
-void TranslateMessage(const Message&) {}
-
-LResult DispatchMessage(const Message& message)
-{
-    // A quit message belongs to the thread, not to a window procedure.
-    if (message.message == Msg::Null || message.message == Msg::Quit || !IsLive(message.window) ||
-        message.window->procedure == nullptr)
-        return 0;
-    return message.window->procedure(message.window, message.message, message.wParam, message.lParam);
 }
 
 void* GetSdlWindow(WindowHandle window)
