@@ -34,16 +34,13 @@ struct InputEvent
     union
     {
         bool flag;
-        __extension__ struct // anonymous, so that a and b read as members of the event
-        {
-            int32_t a; // also the key (signed) and the character (unsigned)
-            int32_t b;
-        };
+        int32_t a; // also the key (signed) and the character (unsigned)
         int32_t key;
         uint32_t character;
         std::string* path;
         uint64_t payload = 0;
     };
+    int32_t b = 0;
     int32_t extra1 = 0;
     int32_t extra2 = 0;
 };
