@@ -139,7 +139,7 @@ TEST_F(PhysicsWorldBroadPhase, StepsLikeAllPairs)
         ASSERT_TRUE(space->LoadLevel(game));
     }
     ASSERT_EQ(Run("Physics:SetGravity(0.5, -9.8)"), "");
-    for (int frame = 0; frame < 300; ++frame)
+    for (int step = 0; step < 300; ++step)
     {
         for (int s = 0; s < 2; ++s)
         {
@@ -153,7 +153,7 @@ TEST_F(PhysicsWorldBroadPhase, StepsLikeAllPairs)
         {
             ASSERT_TRUE(SameBits(first[i].velocity.x, second[i].velocity.x) &&
                         SameBits(first[i].velocity.y, second[i].velocity.y))
-                << "frame " << frame << " body " << i;
+                << "frame " << step << " body " << i;
         }
     }
     game.physics.broadPhase = true;
