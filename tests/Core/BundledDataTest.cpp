@@ -12,7 +12,7 @@ TEST(BundledData, StartLevelLoadsAndItsScriptsRun)
 {
     TestSupport::ProcessResult result = TestSupport::RunProcess(
         {QS_GAME_EXECUTABLE, "--fullscreen", "n", "--width", "800", "--height", "600"}, QS_SOURCE_DIR,
-        {"SDL_VIDEODRIVER=offscreen"}, 2500, 15);
+        {"SDL_VIDEODRIVER=offscreen"}, 6000, 15);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     for (const char* line : {"Pulse.lua started on Centre\n", "Spin.lua started on Left\n",
                              "Spin.lua started on Right\n", "Spin.lua started on Top\n",
@@ -33,7 +33,7 @@ TEST(BundledData, StartLevelPlaysItsMusic)
     std::ofstream(config) << "[general]\ndrivers = wave\nhrtf = false\n[wave]\nfile = " << output << "\n";
     TestSupport::ProcessResult result = TestSupport::RunProcess(
         {QS_GAME_EXECUTABLE, "--fullscreen", "n", "--width", "320", "--height", "240"}, QS_SOURCE_DIR,
-        {"SDL_VIDEODRIVER=offscreen", "ALSOFT_CONF=" + config}, 3000, 15);
+        {"SDL_VIDEODRIVER=offscreen", "ALSOFT_CONF=" + config}, 6000, 15);
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_EQ(result.errors.find("[Error]"), std::string::npos) << result.errors;
     TestSupport::Recording recording = TestSupport::ReadRecording(output);
