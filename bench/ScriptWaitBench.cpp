@@ -1,11 +1,13 @@
 // 1,000 objects whose scripts wait() every frame, 1,000 frames: the Lua update's cost per frame beside
-// the same number of bare lua_resume calls on threads running the same loop, in the same Lua build.
+// the same number of bare lua_resume calls on threads running the same loop, in the engine's Lua build
+// and in a stock C build of the same Lua sources.
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
 #include "Core/GameSettings.h"
 #include "Debug/Profiler.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
+#include "StockLuaResumes.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -99,14 +101,19 @@ int main()
         bare.push_back(std::chrono::steady_clock::now() - start);
     }
 
+    double stockFrame = StockLuaMedianResumeFrame(script.string().c_str(), kObjects, kFrames, kFrameTime);
+
     size_t running = space.GetStore<Components::ScriptComponent>()[0].coroutines.size();
     double engineFrame = MedianMicroseconds(engine);
     double bareFrame = MedianMicroseconds(bare);
     std::printf("%d scripts waiting every frame, %d frames (coroutines still running per script: %zu)\n",
                 kObjects, kFrames, running);
-    std::printf("Lua update per frame (median):       %9.1f us\n", engineFrame);
-    std::printf("bare lua_resume per frame (median): %9.1f us\n", bareFrame);
-    std::printf("ratio (goal: within 1.3x):    %9.2f\n", engineFrame / bareFrame);
+    std::printf("Lua update per frame (median):                %9.1f us\n", engineFrame);
+    std::printf("bare lua_resume per frame, engine Lua (median): %9.1f us\n", bareFrame);
+    std::printf("bare lua_resume per frame, stock C Lua (median): %9.1f us\n", stockFrame);
+    std::printf("Lua update / bare engine resumes:     %6.2f\n", engineFrame / bareFrame);
+    std::printf("bare engine resumes / bare C resumes: %6.2f\n", bareFrame / stockFrame);
+    std::printf("Lua update / bare C resumes (goal: within 2x): %6.2f\n", engineFrame / stockFrame);
 
     space.DestroyNow(game);
     game.lua.Shutdown();

@@ -31,6 +31,9 @@ PFNGLGETPROGRAMIVPROC glGetProgramiv = nullptr;
 PFNGLGETPROGRAMINFOLOGPROC glGetProgramInfoLog = nullptr;
 PFNGLBINDFRAGDATALOCATIONPROC glBindFragDataLocation = nullptr;
 PFNGLBLENDEQUATIONPROC glBlendEquation = nullptr;
+PFNGLFENCESYNCPROC glFenceSync = nullptr;
+PFNGLCLIENTWAITSYNCPROC glClientWaitSync = nullptr;
+PFNGLDELETESYNCPROC glDeleteSync = nullptr;
 SwapIntervalProc wglSwapIntervalEXT = nullptr;
 
 namespace
@@ -71,6 +74,9 @@ void LoadGLFunctions()
     Fetch(glGetProgramInfoLog, "glGetProgramInfoLog");
     Fetch(glBindFragDataLocation, "glBindFragDataLocation");
     Fetch(glBlendEquation, "glBlendEquation");
+    Fetch(glFenceSync, "glFenceSync");
+    Fetch(glClientWaitSync, "glClientWaitSync");
+    Fetch(glDeleteSync, "glDeleteSync");
     Fetch(wglSwapIntervalEXT, "wglSwapIntervalEXT");
     Debug::LogMessage("Graphics", Debug::Level::Debug, "Finished GL function Grab");
 }

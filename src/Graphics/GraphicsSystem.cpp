@@ -19,6 +19,8 @@ namespace
 // The unit quad: origin at its top-left corner, one unit to the right and one unit down.
 constexpr float kQuadVertices[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f, -1.0f};
 constexpr uint32_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
+// The longest a swap waits for the previous frame: a second, so that a lost fence cannot hang the loop.
+constexpr GLuint64 kFrameWaitLimitNs = 1000000000u;
 
 } // namespace
 
@@ -110,6 +112,9 @@ void GraphicsSystem::Shutdown()
         }
     }
     textures.clear();
+    if (lastFrame != nullptr)
+        glDeleteSync(static_cast<GLsync>(lastFrame));
+    lastFrame = nullptr;
     Debug::LogMessage("Graphics", Debug::Level::Info, "Graphics is cleaning up");
     if (deviceContext != nullptr)
         Platform::MakeGLContextCurrent(deviceContext, nullptr);
@@ -135,7 +140,18 @@ void GraphicsSystem::SwapBuffers()
     if (deviceContext == nullptr)
         Debug::FatalError("Graphics", "Failed to swap Buffers: Device context has not been created yet!");
     Debug::ProfileScope scope("Swap Buffers");
+    // The previous frame must be drawn before this one is queued, so the queue of frames stays bounded
+    // whether or not a swap interval holds the loop back: a driver may accept the interval and not keep
+    // it (an offscreen surface), and a software renderer queues frames without limit. With a working
+    // interval the fence has long been passed; the frame itself stays uncapped.
+    if (lastFrame != nullptr)
+    {
+        glClientWaitSync(static_cast<GLsync>(lastFrame), GL_SYNC_FLUSH_COMMANDS_BIT, kFrameWaitLimitNs);
+        glDeleteSync(static_cast<GLsync>(lastFrame));
+        lastFrame = nullptr;
+    }
     Platform::SwapGLBuffers(deviceContext);
+    lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 void GraphicsSystem::SetVSync(bool on)

@@ -110,6 +110,7 @@ private:
     float viewHeight = 20.0f;  // world units
     float aspect = 1.0f;       // screenHeight / screenWidth
     uint8_t vsync = 1;
+    void* lastFrame = nullptr; // the GLsync fence after the last swap, until the next swap waited for it
 
 public:
     Shaders::RenderProgram textureProgram;

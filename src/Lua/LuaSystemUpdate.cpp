@@ -10,6 +10,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -47,13 +48,27 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
     auto& store = space.GetStore<Components::ScriptComponent>();
     SortScriptsByPriority(store);
 
+    // One scope per run of resumes of the same script: its node gets the same time as with a scope per
+    // resume, without two clock readings for every coroutine.
+    std::optional<Debug::ProfileScope> scriptScope;
+    const char* scriptScopeName = nullptr;
+
     // Counts are read again after every step, so components and coroutines added meanwhile are reached in
     // the same pass. Components are not deleted before the sweep, so a position keeps its component.
     for (uint32_t i = 0; i < store.Count(); ++i)
     {
         for (size_t j = 0; j < store[i].coroutines.size();)
         {
-            Debug::ProfileScope scriptScope(ScopeName(store[i].source));
+            const char* name = ScopeName(store[i].source);
+            if (name != scriptScopeName)
+            {
+                scriptScope.reset();
+                scriptScope.emplace(name);
+                scriptScopeName = name;
+            }
+            // The next component's coroutine list lies elsewhere on the heap: fetched while this one runs.
+            if (j == 0 && i + 1 < store.Count())
+                __builtin_prefetch(store[i + 1].coroutines.data());
             int height = lua_gettop(state);
 
             // A copy: while the script runs, the store may grow (moving every component) and the
