@@ -1,16 +1,45 @@
 // Creates, looks up and destroys game objects with a Transform each and prints the time per operation.
+// Lookups go through the object's handle and then its Transform's, beside the same two steps through
+// std::unordered_map keyed by the handles' values, with values of the same sizes.
 #include "Core/Game.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Platform/Random.h"
 
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// The baseline's object: the key of its Transform, padded to the size of a game object.
+struct BaselineObject
+{
+    uint64_t transform = 0;
+    std::array<char, sizeof(GameObject) - sizeof(uint64_t)> rest{};
+};
+using BaselineTransform = std::array<char, sizeof(Components::TransformComponent)>;
+
+// The best of five runs of the loop, in nanoseconds per operation: the machine is shared.
+template <class F> double BestNanosecondsPer(size_t operations, F loop)
+{
+    double best = 0.0;
+    for (int run = 0; run < 5; ++run)
+    {
+        Clock::time_point start = Clock::now();
+        loop();
+        double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                    static_cast<double>(operations);
+        if (run == 0 || ns < best)
+            best = ns;
+    }
+    return best;
+}
 
 double NanosecondsPer(Clock::time_point start, size_t operations)
 {
@@ -42,23 +71,61 @@ void Round(Core::Game& game, size_t count)
     auto& transforms = space.GetStore<Components::TransformComponent>();
     size_t found = 0;
     const size_t lookups = 10 * count;
-    start = Clock::now();
-    for (size_t i = 0; i < lookups; ++i)
-    {
-        const GameObjectHandle& handle = handles[order[i % count]];
-        if (transforms.Get(handle.Get().GetTransform()) != nullptr)
-            ++found;
-    }
-    double scattered = NanosecondsPer(start, lookups);
+    double scattered = BestNanosecondsPer(lookups,
+                                          [&]
+                                          {
+                                              for (size_t i = 0; i < lookups; ++i)
+                                              {
+                                                  const GameObjectHandle& handle = handles[order[i % count]];
+                                                  if (transforms.Get(handle.Get().GetTransform()) != nullptr)
+                                                      ++found;
+                                              }
+                                          });
+    double inOrder = BestNanosecondsPer(lookups,
+                                        [&]
+                                        {
+                                            for (size_t i = 0; i < lookups; ++i)
+                                            {
+                                                const GameObjectHandle& handle = handles[i % count];
+                                                if (transforms.Get(handle.Get().GetTransform()) != nullptr)
+                                                    ++found;
+                                            }
+                                        });
 
-    start = Clock::now();
-    for (size_t i = 0; i < lookups; ++i)
+    // The baseline: the same objects and Transforms in hash maps keyed by the handles' values.
+    std::unordered_map<uint64_t, BaselineObject> objectMap;
+    std::unordered_map<uint64_t, BaselineTransform> transformMap;
+    for (const GameObjectHandle& handle : handles)
     {
-        const GameObjectHandle& handle = handles[i % count];
-        if (transforms.Get(handle.Get().GetTransform()) != nullptr)
-            ++found;
+        uint64_t transform = handle.Get().GetTransform().Value();
+        objectMap[handle.handle.Value()].transform = transform;
+        transformMap[transform] = BaselineTransform{};
     }
-    double inOrder = NanosecondsPer(start, lookups);
+    size_t mapFound = 0;
+    double mapScattered =
+        BestNanosecondsPer(lookups,
+                           [&]
+                           {
+                               for (size_t i = 0; i < lookups; ++i)
+                               {
+                                   auto object = objectMap.find(handles[order[i % count]].handle.Value());
+                                   if (object != objectMap.end() &&
+                                       transformMap.find(object->second.transform) != transformMap.end())
+                                       ++mapFound;
+                               }
+                           });
+    double mapInOrder =
+        BestNanosecondsPer(lookups,
+                           [&]
+                           {
+                               for (size_t i = 0; i < lookups; ++i)
+                               {
+                                   auto object = objectMap.find(handles[i % count].handle.Value());
+                                   if (object != objectMap.end() &&
+                                       transformMap.find(object->second.transform) != transformMap.end())
+                                       ++mapFound;
+                               }
+                           });
 
     start = Clock::now();
     for (const GameObjectHandle& handle : handles)
@@ -66,9 +133,12 @@ void Round(Core::Game& game, size_t count)
     space.DeleteDestroyedObjects(game);
     double destroy = NanosecondsPer(start, count);
 
-    std::printf("%8zu objects: create+Transform %7.1f ns, lookup in order %6.1f ns, scattered %6.1f ns, "
-                "destroy+sweep %7.1f ns (found %zu)\n",
-                count, create, inOrder, scattered, destroy, found);
+    std::printf("%8zu objects: create+Transform %7.1f ns, destroy+sweep %7.1f ns (found %zu, %zu)\n", count,
+                create, destroy, found, mapFound);
+    std::printf("          lookup in order   %6.1f ns, unordered_map %6.1f ns, ratio %5.2f\n", inOrder,
+                mapInOrder, mapInOrder / inOrder);
+    std::printf("          lookup scattered  %6.1f ns, unordered_map %6.1f ns, ratio %5.2f (goal: above 1)\n",
+                scattered, mapScattered, mapScattered / scattered);
     space.DestroyNow(game);
 }
 } // namespace

@@ -19,7 +19,8 @@ GameObject& GameObjectHandle::Get() const
     // A destroyed space counts as none: its address may already hold another space.
     if (!HasLiveSpace())
         Debug::FatalError("GameObject", "GameObjectHandle has no space!");
-    GameObject* object = space->GetObjectFactory().Get(*this);
+    // The live space is the handle's own, so its store is read directly.
+    GameObject* object = space->GetObjectFactory().Objects().Get(handle);
     if (object == nullptr)
         Debug::FatalError("GameObject", "Tried to access a NULL gameobject!");
     return *object;

@@ -7,46 +7,49 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace
 {
-// The identities of the spaces alive now, by address. Loop thread only, like the tree.
-std::unordered_map<const Space*, uint64_t>& LiveSpaces()
-{
-    static std::unordered_map<const Space*, uint64_t> spaces;
-    return spaces;
-}
-
-uint64_t nextSpaceId = 1;
+uint64_t nextSerial = 1;
 } // namespace
+
+uint64_t Space::Register(const Space* space)
+{
+    uint32_t entry = static_cast<uint32_t>(liveSpaces.size());
+    if (!freeLiveEntries.empty())
+    {
+        entry = freeLiveEntries.back();
+        freeLiveEntries.pop_back();
+    }
+    else
+    {
+        liveSpaces.push_back(LiveSpace{nullptr, 0});
+    }
+    uint64_t spaceId = (nextSerial++ << 32) | entry;
+    liveSpaces[entry] = LiveSpace{space, spaceId};
+    return spaceId;
+}
 
 Space::Space()
     : objects(this), storeTable{&transforms, &rigidBodies, &squares,   &sprites, &textSprites,
                                 &particles,  &audios,      &colliders, &scripts},
-      id(nextSpaceId++)
+      id(Register(this))
 {
-    LiveSpaces()[this] = id;
 }
 
 Space::~Space()
 {
     // From here on references into this space no longer resolve, and objects freed with it skip
     // the checks that need its stores.
-    LiveSpaces().erase(this);
+    uint32_t entry = static_cast<uint32_t>(id);
+    liveSpaces[entry] = LiveSpace{nullptr, 0};
+    freeLiveEntries.push_back(entry);
     levelPath.clear();
     // Iteratively, so that long sibling chains do not recurse deeply.
     while (nextSibling)
         nextSibling = std::move(nextSibling->nextSibling);
     firstChild.reset();
-}
-
-bool Space::IsAlive(const Space* space, uint64_t spaceId)
-{
-    if (space == nullptr)
-        return false;
-    auto found = LiveSpaces().find(space);
-    return found != LiveSpaces().end() && found->second == spaceId;
 }
 
 Components::IComponentFactory& Space::GetComponentFactory(int32_t type)

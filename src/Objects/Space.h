@@ -40,7 +40,13 @@ public:
     // This space's identity: unique over the whole run, never reused by a later space.
     uint64_t GetId() const { return id; }
     // Whether the space at this address is still the one with this identity. Does not touch *space.
-    static bool IsAlive(const Space* space, uint64_t spaceId);
+    static bool IsAlive(const Space* space, uint64_t spaceId)
+    {
+        // The identity's low 32 bits index the table of live spaces.
+        uint32_t entry = static_cast<uint32_t>(spaceId);
+        return space != nullptr && entry < liveSpaces.size() && liveSpaces[entry].id == spaceId &&
+               liveSpaces[entry].space == space;
+    }
 
     GameObjectFactory& GetObjectFactory() { return objects; }
     // Pushes the space's script userdata, made on the first push and kept in the registry under the
@@ -118,4 +124,15 @@ private:
     void ReleaseLuaUserdata(Core::Game& game);
 
     uint64_t id;
+
+    // The spaces alive now, one entry each (a free entry has id 0): an identity carries its entry's index
+    // in the low 32 bits and a serial number in the high 32. Loop thread only, like the tree.
+    struct LiveSpace
+    {
+        const Space* space;
+        uint64_t id;
+    };
+    static inline std::vector<LiveSpace> liveSpaces;
+    static inline std::vector<uint32_t> freeLiveEntries;
+    static uint64_t Register(const Space* space);
 };
