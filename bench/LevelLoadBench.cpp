@@ -1,8 +1,11 @@
-// Loads a level of 10,000 objects built from archetype files and prints the time of each load.
+// Loads a level of 10,000 objects built from archetype files and prints the time of each load, first
+// with every object reading and compiling its archetype file again, then with the chunk cache.
 #include "Core/Game.h"
 #include "Debug/Logger.h"
+#include "Objects/ChunkCache.h"
 #include "Objects/Space.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,15 +45,25 @@ int main()
     game.systems.push_back(&game.lua);
     game.rootSpace.levelPath = "Levels/Big.lvl";
 
-    for (int round = 0; round < 3; ++round)
+    double best[2] = {0.0, 0.0}; // microseconds per object, without and with the cache
+    for (int cached = 0; cached < 2; ++cached)
     {
-        auto start = std::chrono::steady_clock::now();
-        bool loaded = game.rootSpace.LoadLevel(game);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("load %d: %s, %u objects in %.1f ms (%.1f us per object)\n", round + 1,
-                    loaded ? "ok" : "FAILED", game.rootSpace.GetObjectFactory().Count(), seconds * 1e3,
-                    seconds * 1e6 / static_cast<double>(game.rootSpace.GetObjectFactory().Count()));
+        ChunkCache::enabled = cached == 1;
+        for (int round = 0; round < 3; ++round)
+        {
+            auto start = std::chrono::steady_clock::now();
+            bool loaded = game.rootSpace.LoadLevel(game);
+            double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            uint32_t count = game.rootSpace.GetObjectFactory().Count();
+            double perObject = seconds * 1e6 / static_cast<double>(count);
+            std::printf("%s load %d: %s, %u objects in %.1f ms (%.1f us per object)\n",
+                        cached ? "cached  " : "uncached", round + 1, loaded ? "ok" : "FAILED", count,
+                        seconds * 1e3, perObject);
+            best[cached] = round == 0 ? perObject : std::min(best[cached], perObject);
+        }
     }
+    std::printf("best per object: uncached %.2f us, cached %.2f us, speed-up %.2fx (goal: at least 3x)\n",
+                best[0], best[1], best[0] / best[1]);
     game.rootSpace.DestroyNow(game);
     game.lua.Shutdown();
     std::filesystem::current_path(std::filesystem::temp_directory_path());

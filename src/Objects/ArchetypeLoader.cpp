@@ -6,6 +6,7 @@
 #include "FileSystem/FileSystem.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
+#include "Objects/ChunkCache.h"
 #include "Objects/GameObject.h"
 #include "Objects/GameObjectFactory.h"
 #include "Objects/Space.h"
@@ -111,6 +112,8 @@ void LinkChildren(lua_State* L, Space& space, const GameObjectHandle& parentObje
 }
 } // namespace
 
+static int CreateObjects(lua_State* L);
+
 ArchetypeKind ClassifyArchetypeTable(lua_State* L)
 {
     luaL_checkstack(L, 3, nullptr);
@@ -154,7 +157,8 @@ ArchetypeKind ClassifyArchetypeTable(lua_State* L)
     return ArchetypeKind::List;
 }
 
-int SpaceCreateObject(lua_State* L)
+// Space:CreateObject without the chunk cache's scope.
+static int CreateObjects(lua_State* L)
 {
     NestingGuard guard;
     lua_settop(L, 2);
@@ -266,6 +270,14 @@ int SpaceCreateObject(lua_State* L)
     default:
         return luaL_error(L, "Failed to create objects from archetype: invalid table passed");
     }
+}
+
+int SpaceCreateObject(lua_State* L)
+{
+    ChunkCache::Scope cache;
+    int results = CreateObjects(L);
+    cache.Close(L);
+    return results;
 }
 
 bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
@@ -481,6 +493,8 @@ bool LoadChunkReadOnly(lua_State* L, const char* path)
 {
     // Content files are text: a precompiled chunk could break the state.
     std::string file = FileSystem::ContentPath(path);
+    if (ChunkCache::Push(L, file))
+        return true;
     if (luaL_loadfilex(L, file.c_str(), "t") != LUA_OK)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
@@ -495,7 +509,9 @@ bool LoadChunkReadOnly(lua_State* L, const char* path)
         Debug::LogMessage(kCategory, Debug::Level::Error,
                           "Failed to set read-only environment table for loading archetype/level");
         lua_pop(L, 1);
+        return true;
     }
+    ChunkCache::Store(L, file);
     return true;
 }
 
