@@ -66,9 +66,15 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                 scriptScope.emplace(name);
                 scriptScopeName = name;
             }
-            // The next component's coroutine list lies elsewhere on the heap: fetched while this one runs.
-            if (j == 0 && i + 1 < store.Count())
-                __builtin_prefetch(store[i + 1].coroutines.data());
+            // The next coroutine's thread is fetched while this one runs: the threads lie scattered
+            // over the heap. The hint may be stale; a prefetch never faults.
+            if (j + 1 < store[i].coroutines.size())
+                __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
+            else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
+                __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
+            // And the coroutine list after that, whose hint is read next time.
+            if (j == 0 && i + 2 < store.Count())
+                __builtin_prefetch(store[i + 2].coroutines.data());
             int height = lua_gettop(state);
 
             // A copy: while the script runs, the store may grow (moving every component) and the
@@ -94,6 +100,7 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
             }
             if (result == 1)
             {
+                record.threadHint = thread;
                 list[j] = record;
                 ++j;
                 continue;
@@ -148,8 +155,8 @@ int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double ti
     int height = lua_gettop(thread);
     if (height == 0)
     {
-        // Suspended in a wait: these become the results of the wait call.
-        luaL_checkstack(thread, 3, nullptr);
+        // Suspended in a wait: these become the results of the wait call. The call's own frame left at
+        // least LUA_MINSTACK slots, so there is room for them.
         lua_pushnumber(thread, record.elapsed);
         lua_pushnumber(thread, time);
         lua_pushnumber(thread, now);
@@ -163,8 +170,8 @@ int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double ti
     int status = lua_resume(thread, nullptr, nargs);
     if (status == LUA_YIELD)
     {
-        if (lua_gettop(thread) >= 2 && lua_touserdata(thread, -1) == WaitMarker() &&
-            lua_islightuserdata(thread, -1))
+        // Only a light userdata can hold the marker's address.
+        if (lua_gettop(thread) >= 2 && lua_touserdata(thread, -1) == WaitMarker())
         {
             record.waitTime = lua_tonumber(thread, -2);
             record.elapsed = 0.0;
