@@ -23,6 +23,7 @@ namespace
 {
 constexpr int kObjects = 1000;
 constexpr int kFrames = 1000;
+constexpr int kBlock = 50;
 constexpr double kFrameTime = 1.0 / 60.0;
 const char* const kScript = "while true do wait() end\n";
 
@@ -58,20 +59,6 @@ int main()
         space.GetStore<Components::ScriptComponent>().Get(handle)->SetScriptFile(L, script.string().c_str());
     }
 
-    // The engine: the Lua system's update of the space, once per frame.
-    std::vector<std::chrono::steady_clock::duration> engine;
-    double now = 0.0;
-    for (int frame = 0; frame < kFrames; ++frame)
-    {
-        now += kFrameTime;
-        space.dt = kFrameTime;
-        space.time += kFrameTime;
-        auto start = std::chrono::steady_clock::now();
-        game.lua.Update(game, space, space.dt, space.time, now);
-        engine.push_back(std::chrono::steady_clock::now() - start);
-        Debug::Profiler::TakeFrame();
-    }
-
     // Bare: the same chunk on as many threads, resumed with the same three values, yields popped.
     std::vector<lua_State*> threads;
     for (int i = 0; i < kObjects; ++i)
@@ -81,27 +68,52 @@ int main()
         luaL_loadfilex(thread, script.string().c_str(), nullptr);
         threads.push_back(thread);
     }
-    std::vector<std::chrono::steady_clock::duration> bare;
-    for (int frame = 0; frame < kFrames; ++frame)
-    {
-        auto start = std::chrono::steady_clock::now();
-        for (lua_State* thread : threads)
-        {
-            int nargs = 0;
-            if (lua_gettop(thread) == 0)
-            {
-                lua_pushnumber(thread, kFrameTime);
-                lua_pushnumber(thread, 0.0);
-                lua_pushnumber(thread, 0.0);
-                nargs = 3;
-            }
-            lua_resume(thread, nullptr, nargs);
-            lua_settop(thread, 0);
-        }
-        bare.push_back(std::chrono::steady_clock::now() - start);
-    }
+    // And the same in the stock C build.
+    StockLua* stock = StockLuaOpen(script.string().c_str(), kObjects);
 
-    double stockFrame = StockLuaMedianResumeFrame(script.string().c_str(), kObjects, kFrames, kFrameTime);
+    // The three take turns in blocks of frames, so that all see the same load on a shared machine
+    // while each block runs with its own data in the caches.
+    std::vector<std::chrono::steady_clock::duration> engine;
+    std::vector<std::chrono::steady_clock::duration> bare;
+    std::vector<double> stockFrames;
+    double now = 0.0;
+    for (int block = 0; block < kFrames / kBlock; ++block)
+    {
+        // The engine: the Lua system's update of the space, once per frame.
+        for (int frame = 0; frame < kBlock; ++frame)
+        {
+            now += kFrameTime;
+            space.dt = kFrameTime;
+            space.time += kFrameTime;
+            auto start = std::chrono::steady_clock::now();
+            game.lua.Update(game, space, space.dt, space.time, now);
+            engine.push_back(std::chrono::steady_clock::now() - start);
+            Debug::Profiler::TakeFrame();
+        }
+        for (int frame = 0; frame < kBlock; ++frame)
+        {
+            auto start = std::chrono::steady_clock::now();
+            for (lua_State* thread : threads)
+            {
+                int nargs = 0;
+                if (lua_gettop(thread) == 0)
+                {
+                    lua_pushnumber(thread, kFrameTime);
+                    lua_pushnumber(thread, 0.0);
+                    lua_pushnumber(thread, 0.0);
+                    nargs = 3;
+                }
+                lua_resume(thread, nullptr, nargs);
+                lua_settop(thread, 0);
+            }
+            bare.push_back(std::chrono::steady_clock::now() - start);
+        }
+        for (int frame = 0; frame < kBlock; ++frame)
+            stockFrames.push_back(StockLuaResumeAll(stock, kFrameTime));
+    }
+    StockLuaClose(stock);
+    std::sort(stockFrames.begin(), stockFrames.end());
+    double stockFrame = stockFrames[stockFrames.size() / 2];
 
     size_t running = space.GetStore<Components::ScriptComponent>()[0].coroutines.size();
     double engineFrame = MedianMicroseconds(engine);

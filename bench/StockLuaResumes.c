@@ -9,6 +9,13 @@
 #include <stdlib.h>
 #include <time.h>
 
+struct StockLua
+{
+    lua_State* L;
+    lua_State** threads;
+    int threadCount;
+};
+
 static char waitMarker;
 
 /* The engine's wait(): the seconds and a marker, yielded. */
@@ -20,53 +27,48 @@ static int Wait(lua_State* L)
     return lua_yield(L, 2);
 }
 
-static int CompareDoubles(const void* a, const void* b)
+StockLua* StockLuaOpen(const char* scriptPath, int threadCount)
 {
-    double x = *(const double*)a;
-    double y = *(const double*)b;
-    return (x > y) - (x < y);
-}
-
-double StockLuaMedianResumeFrame(const char* scriptPath, int threadCount, int frames, double frameTime)
-{
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    lua_register(L, "wait", Wait);
-
-    lua_State** threads = malloc(sizeof(lua_State*) * (size_t)threadCount);
-    double* durations = malloc(sizeof(double) * (size_t)frames);
+    StockLua* stock = malloc(sizeof(StockLua));
+    stock->L = luaL_newstate();
+    luaL_openlibs(stock->L);
+    lua_register(stock->L, "wait", Wait);
+    stock->threads = malloc(sizeof(lua_State*) * (size_t)threadCount);
+    stock->threadCount = threadCount;
     for (int i = 0; i < threadCount; ++i)
     {
-        threads[i] = lua_newthread(L);
-        luaL_ref(L, LUA_REGISTRYINDEX);
-        luaL_loadfilex(threads[i], scriptPath, NULL);
+        stock->threads[i] = lua_newthread(stock->L);
+        luaL_ref(stock->L, LUA_REGISTRYINDEX);
+        luaL_loadfilex(stock->threads[i], scriptPath, NULL);
     }
-    for (int frame = 0; frame < frames; ++frame)
+    return stock;
+}
+
+double StockLuaResumeAll(StockLua* stock, double frameTime)
+{
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (int i = 0; i < stock->threadCount; ++i)
     {
-        struct timespec start, end;
-        clock_gettime(CLOCK_MONOTONIC, &start);
-        for (int i = 0; i < threadCount; ++i)
+        lua_State* thread = stock->threads[i];
+        int nargs = 0;
+        if (lua_gettop(thread) == 0)
         {
-            lua_State* thread = threads[i];
-            int nargs = 0;
-            if (lua_gettop(thread) == 0)
-            {
-                lua_pushnumber(thread, frameTime);
-                lua_pushnumber(thread, 0.0);
-                lua_pushnumber(thread, 0.0);
-                nargs = 3;
-            }
-            lua_resume(thread, NULL, nargs);
-            lua_settop(thread, 0);
+            lua_pushnumber(thread, frameTime);
+            lua_pushnumber(thread, 0.0);
+            lua_pushnumber(thread, 0.0);
+            nargs = 3;
         }
-        clock_gettime(CLOCK_MONOTONIC, &end);
-        durations[frame] =
-            (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
+        lua_resume(thread, NULL, nargs);
+        lua_settop(thread, 0);
     }
-    qsort(durations, (size_t)frames, sizeof(double), CompareDoubles);
-    double median = durations[frames / 2];
-    free(durations);
-    free(threads);
-    lua_close(L);
-    return median;
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    return (double)(end.tv_sec - start.tv_sec) * 1e6 + (double)(end.tv_nsec - start.tv_nsec) / 1e3;
+}
+
+void StockLuaClose(StockLua* stock)
+{
+    lua_close(stock->L);
+    free(stock->threads);
+    free(stock);
 }

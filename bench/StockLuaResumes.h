@@ -6,9 +6,13 @@ extern "C"
 {
 #endif
 
-    /* Runs the script on `threadCount` threads of a stock C Lua, resuming each once per frame with the
-       three values the engine passes, and returns the median frame in microseconds. */
-    double StockLuaMedianResumeFrame(const char* scriptPath, int threadCount, int frames, double frameTime);
+    typedef struct StockLua StockLua;
+
+    /* A stock C Lua state with `threadCount` threads, each running the script, and the engine's wait(). */
+    StockLua* StockLuaOpen(const char* scriptPath, int threadCount);
+    /* Resumes every thread once with the three values the engine passes; returns the microseconds taken. */
+    double StockLuaResumeAll(StockLua* stock, double frameTime);
+    void StockLuaClose(StockLua* stock);
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,5 @@
 # Lua 5.3.6 compiled as C++: errors unwind as exceptions, so bindings' destructors run,
-# and protected calls catch only Lua's own error object (see src/Lua/LuaBuildConfig.h).
+# and protected calls catch only Lua's own error object; yields jump (see src/Lua/LuaBuildConfig.h).
 if(NOT EXISTS "${QS_LUA_DIR}/lua.h")
     message(FATAL_ERROR "Lua sources not found in ${QS_LUA_DIR}; run tools/bootstrap.sh first")
 endif()

@@ -12,6 +12,8 @@
 
 namespace Lua
 {
+// The yield leaves through a jump that skips destructors (see LuaBuildConfig.h): nothing with one may be
+// alive here, and the yield is the last thing done.
 int Wait(lua_State* L)
 {
     lua_Number seconds = luaL_optnumber(L, 1, 0.0);
