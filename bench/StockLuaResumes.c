@@ -1,5 +1,7 @@
 /* The bare resumes of ScriptWaitBench in a stock C build of the same Lua sources: errors and yields
    both leave through _longjmp there. */
+#define _POSIX_C_SOURCE 199309L /* clock_gettime */
+
 #include "StockLuaResumes.h"
 
 #include "lauxlib.h"
