@@ -6,6 +6,7 @@
 #include "Objects/Space.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -25,20 +26,13 @@ struct BaselineObject
 };
 using BaselineTransform = std::array<char, sizeof(Components::TransformComponent)>;
 
-// The best of five runs of the loop, in nanoseconds per operation: the machine is shared.
-template <class F> double BestNanosecondsPer(size_t operations, F loop)
+// Nanoseconds per operation of one run of the loop.
+template <class F> double TimedNanosecondsPer(size_t operations, F& loop)
 {
-    double best = 0.0;
-    for (int run = 0; run < 5; ++run)
-    {
-        Clock::time_point start = Clock::now();
-        loop();
-        double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                    static_cast<double>(operations);
-        if (run == 0 || ns < best)
-            best = ns;
-    }
-    return best;
+    Clock::time_point start = Clock::now();
+    loop();
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+           static_cast<double>(operations);
 }
 
 double NanosecondsPer(Clock::time_point start, size_t operations)
@@ -71,26 +65,24 @@ void Round(Core::Game& game, size_t count)
     auto& transforms = space.GetStore<Components::TransformComponent>();
     size_t found = 0;
     const size_t lookups = 10 * count;
-    double scattered = BestNanosecondsPer(lookups,
-                                          [&]
-                                          {
-                                              for (size_t i = 0; i < lookups; ++i)
-                                              {
-                                                  const GameObjectHandle& handle = handles[order[i % count]];
-                                                  if (transforms.Get(handle.Get().GetTransform()) != nullptr)
-                                                      ++found;
-                                              }
-                                          });
-    double inOrder = BestNanosecondsPer(lookups,
-                                        [&]
-                                        {
-                                            for (size_t i = 0; i < lookups; ++i)
-                                            {
-                                                const GameObjectHandle& handle = handles[i % count];
-                                                if (transforms.Get(handle.Get().GetTransform()) != nullptr)
-                                                    ++found;
-                                            }
-                                        });
+    auto ourScattered = [&]
+    {
+        for (size_t i = 0; i < lookups; ++i)
+        {
+            const GameObjectHandle& handle = handles[order[i % count]];
+            if (transforms.Get(handle.Get().GetTransform()) != nullptr)
+                ++found;
+        }
+    };
+    auto ourInOrder = [&]
+    {
+        for (size_t i = 0; i < lookups; ++i)
+        {
+            const GameObjectHandle& handle = handles[i % count];
+            if (transforms.Get(handle.Get().GetTransform()) != nullptr)
+                ++found;
+        }
+    };
 
     // The baseline: the same objects and Transforms in hash maps keyed by the handles' values.
     std::unordered_map<uint64_t, BaselineObject> objectMap;
@@ -102,30 +94,40 @@ void Round(Core::Game& game, size_t count)
         transformMap[transform] = BaselineTransform{};
     }
     size_t mapFound = 0;
-    double mapScattered =
-        BestNanosecondsPer(lookups,
-                           [&]
-                           {
-                               for (size_t i = 0; i < lookups; ++i)
-                               {
-                                   auto object = objectMap.find(handles[order[i % count]].handle.Value());
-                                   if (object != objectMap.end() &&
-                                       transformMap.find(object->second.transform) != transformMap.end())
-                                       ++mapFound;
-                               }
-                           });
-    double mapInOrder =
-        BestNanosecondsPer(lookups,
-                           [&]
-                           {
-                               for (size_t i = 0; i < lookups; ++i)
-                               {
-                                   auto object = objectMap.find(handles[i % count].handle.Value());
-                                   if (object != objectMap.end() &&
-                                       transformMap.find(object->second.transform) != transformMap.end())
-                                       ++mapFound;
-                               }
-                           });
+    auto mapScatteredLoop = [&]
+    {
+        for (size_t i = 0; i < lookups; ++i)
+        {
+            auto object = objectMap.find(handles[order[i % count]].handle.Value());
+            if (object != objectMap.end() &&
+                transformMap.find(object->second.transform) != transformMap.end())
+                ++mapFound;
+        }
+    };
+    auto mapInOrderLoop = [&]
+    {
+        for (size_t i = 0; i < lookups; ++i)
+        {
+            auto object = objectMap.find(handles[i % count].handle.Value());
+            if (object != objectMap.end() &&
+                transformMap.find(object->second.transform) != transformMap.end())
+                ++mapFound;
+        }
+    };
+
+    // The four take turns, and each keeps its best run: the machine is shared.
+    double scattered = 0.0, inOrder = 0.0, mapScattered = 0.0, mapInOrder = 0.0;
+    for (int run = 0; run < 7; ++run)
+    {
+        double a = TimedNanosecondsPer(lookups, ourScattered);
+        double b = TimedNanosecondsPer(lookups, mapScatteredLoop);
+        double c = TimedNanosecondsPer(lookups, ourInOrder);
+        double d = TimedNanosecondsPer(lookups, mapInOrderLoop);
+        scattered = run == 0 ? a : std::min(scattered, a);
+        mapScattered = run == 0 ? b : std::min(mapScattered, b);
+        inOrder = run == 0 ? c : std::min(inOrder, c);
+        mapInOrder = run == 0 ? d : std::min(mapInOrder, d);
+    }
 
     start = Clock::now();
     for (const GameObjectHandle& handle : handles)
