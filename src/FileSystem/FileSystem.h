@@ -9,6 +9,11 @@ namespace FileSystem
 // use; null, with a Warning, when there is no such folder or it cannot be created. The text stays
 // valid for the rest of the run.
 const char* GetSavePath();
+// Replaces the file's content as a whole: writes a new file in the same folder, flushes it to disk and
+// renames it over the old one, so that a failure or a crash at any point leaves the old file as it was.
+// On failure returns false with the errno value in `error`, and a false `opened` when not even the new
+// file could be created.
+bool ReplaceFile(const std::string& path, const std::string& content, int& error, bool& opened);
 // Makes "Data" the working directory; fatal when that fails.
 void EnterDataDirectory();
 // The working directory in UTF-8, or the empty string when it cannot be read.

@@ -3,6 +3,7 @@
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "Lua/LuaSystemLua.h"
+#include "Lua/SaveFile.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -39,6 +40,11 @@ bool LuaSystem::Initialize(Window*)
     lua_pushvalue(state, -1);
     lua_setglobal(state, "wait");
     lua_setglobal(state, "Wait");
+
+    lua_getglobal(state, "os");
+    PushSaveFileTable(state);
+    lua_setfield(state, -2, "SaveFile");
+    lua_pop(state, 1);
 
     lua_pushcfunction(state, &GetFilesInDirectory);
     lua_setglobal(state, "GetFilesInDirectory");

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct lua_State;
+
+// Turns Lua values into Lua source that reads back as the same values. A value that cannot be read back
+// (a function, userdata, thread, an infinite or not-a-number float, a table that contains itself or is
+// nested too deeply) raises a Lua error instead, before anything is pushed.
+namespace Lua
+{
+// How deeply tables may nest in saved data; the Lua parser reading the text back allows about 200.
+constexpr int kMaxSaveDepth = 100;
+
+// Pushes the value as Lua source.
+void SerializeValue(lua_State* L, int index);
+// Pushes the string with the characters that a quoted Lua string cannot hold raw written as escapes.
+void EscapeString(lua_State* L, int index);
+
+// Appends the bytes with the escapes of EscapeString.
+void AppendEscaped(std::string& out, const char* text, size_t length);
+// The table as Lua source as it would be with t[key] = value; the table itself is not changed.
+std::string SerializeTableWith(lua_State* L, int table, int key, int value);
+} // namespace Lua
+
+// Pushes the table as one constructor "{[key]=value,...}"; a non-table gives "{}" with a Warning.
+void TableToString(lua_State* L, int index);
