@@ -44,3 +44,12 @@
 #define l_rand() (::Platform::Rand())
 #define l_srand(x) (::Platform::SeedRandom(static_cast<unsigned int>(x)))
 #define L_RANDMAX ::Platform::kRandMax
+
+// The string hash seed is a constant, so that the traversal order of string keys (pairs, next) is the
+// same in every run and a demo replays to the same state. lstate.c mixes the value of luai_makeseed with
+// the addresses of a heap block, a local, a global and a function, which address-space randomisation
+// changes from run to run: the early return leaves out that mixing.
+#define QS_LUA_HASH_SEED 0x5175656Cu
+#define luai_makeseed()                                                                                      \
+    QS_LUA_HASH_SEED;                                                                                        \
+    return QS_LUA_HASH_SEED
