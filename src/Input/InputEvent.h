@@ -44,4 +44,7 @@ struct InputEvent
     int32_t extra1 = 0;
     int32_t extra2 = 0;
 };
+
+// Deletes the path of a FileDropped event that has one, for the code that disposes of it for good.
+void DeletePath(InputEvent& event);
 } // namespace Input

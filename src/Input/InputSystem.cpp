@@ -6,19 +6,14 @@
 
 namespace Input
 {
-namespace
+InputSystem::~InputSystem()
 {
-void DeletePath(InputEvent& event)
-{
-    if (event.type == FileDropped && event.path != nullptr)
+    for (DemoFrame& demo : demoFrames)
     {
-        delete event.path;
-        event.path = nullptr;
+        for (InputEvent& event : demo.events)
+            DeletePath(event);
     }
 }
-} // namespace
-
-InputSystem::~InputSystem() = default;
 
 bool InputSystem::Initialize(Window* window)
 {

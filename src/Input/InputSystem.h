@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Input
@@ -42,13 +44,25 @@ public:
     void ProcessEvents(Core::Game& game);
     // Pops every frame event, deleting the paths of FileDropped events.
     void DrainFrameQueue();
-    // Opens the demo file of the replay mode, relative to the working directory.
+    // Opens the demo file of the replay mode, relative to the working directory; in play mode reads it
+    // whole. A file that does not open turns the mode off.
     void OpenDemo(const char* path);
+    // Recording: the header line of a frame, then one line per event; FlushDemo ends the frame.
+    void WriteDemoHeader(uint64_t frameNumber);
+    void WriteDemoEvent(const InputEvent& event);
+    void FlushDemo();
+    // Reads the open demo file into the demo frames, one per frame that has events.
+    void LoadDemo();
+    // One event line (without its line end); nothing, after a Warning, for a line that is not one.
+    std::optional<InputEvent> ParseDemoEvent(const std::string& line);
+    // Playback: the events recorded for the frame, taken off the demo frames. Frames left behind are
+    // dropped with a Warning; when none are left, the replay ends and the mode turns off.
+    EventQueue GetDemoEvents(uint64_t frameNumber);
 
     std::atomic<Platform::WindowHandle> pumpWindow{nullptr};
     EventQueue inbound;
     EventQueue frame;
-    std::ofstream demoFile;
+    std::fstream demoFile; // open for writing while recording, for reading while a demo is loaded
     bool closeRequested = false;
     Core::ReplayMode replayMode = Core::ReplayOff;
     std::deque<DemoFrame> demoFrames;

@@ -5,8 +5,6 @@
 #include "Input/InputSystem.h"
 #include "Platform/WindowConstants.h"
 
-#include <string>
-
 namespace Input
 {
 namespace
@@ -51,11 +49,24 @@ void HandleKeyDown(Core::Game& game, int32_t key)
 void InputSystem::ProcessEvents(Core::Game& game)
 {
     Debug::ProfileScope scope("Input");
+    bool recording = replayMode == Core::ReplayRecord;
+    bool playing = replayMode == Core::ReplayPlay;
+    if (recording)
+        WriteDemoHeader(game.frameCount);
+    if (playing)
+    {
+        // Only the recorded events reach the engine and the scripts; the live ones are disposed of.
+        EventQueue recorded = GetDemoEvents(game.frameCount);
+        DrainFrameQueue();
+        frame.Swap(recorded);
+    }
     EventQueue working(frame);
 
     InputEvent event;
     while (working.TryPop(event))
     {
+        if (recording)
+            WriteDemoEvent(event);
         switch (event.type)
         {
         case Quit:
@@ -80,6 +91,9 @@ void InputSystem::ProcessEvents(Core::Game& game)
             closeRequested = true;
             break;
         case SizeChanged:
+            if (playing && game.window != nullptr)
+                Platform::SetWindowPos(game.window->handle, 0, 0, event.a, event.b,
+                                       Platform::Pos::NoMove | Platform::Pos::NoZOrder);
             game.graphics.Resize(event.a, event.b);
             break;
         case KeyDown:
@@ -92,14 +106,7 @@ void InputSystem::ProcessEvents(Core::Game& game)
             break;
         }
     }
-}
-
-void InputSystem::OpenDemo(const char* path)
-{
-    // Demo recording and playback are not built yet: say so rather than pretend to record or play.
-    Debug::GetLogger().Log("InputSystem", Debug::Level::Warning,
-                           std::string("Demo files are not supported yet; ignoring ") +
-                               (path != nullptr ? path : "") + " and using live input");
-    replayMode = Core::ReplayOff;
+    if (recording)
+        FlushDemo();
 }
 } // namespace Input

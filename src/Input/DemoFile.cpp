@@ -1,0 +1,306 @@
+#include "Debug/Logger.h"
+#include "Input/InputSystem.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <iomanip>
+#include <limits>
+
+namespace Input
+{
+namespace
+{
+// The program's start, for the times of the frame headers.
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+void Warn(const std::string& message)
+{
+    Debug::GetLogger().Log("Input", Debug::Level::Warning, message);
+}
+
+// Reads through a line without ever leaving it.
+class Cursor
+{
+public:
+    Cursor(const char* first, const char* last) : at(first), end(last) {}
+
+    void SkipSpace()
+    {
+        while (at < end && (*at == ' ' || *at == '\t'))
+            ++at;
+    }
+    // Leading white space, one sign, decimal digits; false when no digit follows or the value does not
+    // fit between `low` and `high`.
+    bool Integer(int64_t& out, int64_t low, int64_t high)
+    {
+        SkipSpace();
+        const char* start = at;
+        if (at < end && *at == '+')
+            start = ++at;
+        auto result = std::from_chars(start, end, out);
+        if (result.ec != std::errc() || out < low || out > high)
+            return false;
+        at = result.ptr;
+        return true;
+    }
+    bool Int32(int32_t& out)
+    {
+        int64_t value = 0;
+        if (!Integer(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
+            return false;
+        out = static_cast<int32_t>(value);
+        return true;
+    }
+    bool Literal(char c)
+    {
+        if (at >= end || *at != c)
+            return false;
+        ++at;
+        return true;
+    }
+    // "%d, %d" and "%d: %d, %d" of the payloads.
+    bool Pair(int32_t& a, int32_t& b) { return Int32(a) && Literal(',') && Int32(b); }
+
+    const char* at;
+    const char* end;
+};
+
+// "<" seconds "> Frame " number; the time is not read.
+bool ParseHeader(const std::string& line, uint64_t& frame)
+{
+    if (line.empty() || line[0] != '<')
+        return false;
+    size_t close = line.find('>');
+    if (close == std::string::npos || close == 1 || line.find_first_not_of("0123456789.eE+-", 1) != close)
+        return false;
+    Cursor cursor(line.data() + close + 1, line.data() + line.size());
+    cursor.SkipSpace();
+    static const char kFrame[] = "Frame";
+    if (static_cast<size_t>(cursor.end - cursor.at) < sizeof kFrame - 1 ||
+        std::memcmp(cursor.at, kFrame, sizeof kFrame - 1) != 0)
+        return false;
+    cursor.at += sizeof kFrame - 1;
+    cursor.SkipSpace();
+    auto result = std::from_chars(cursor.at, cursor.end, frame);
+    return result.ec == std::errc();
+}
+
+void WritePayload(std::ostream& out, const InputEvent& event)
+{
+    switch (event.type)
+    {
+    case Activate:
+    case MouseWheel:
+        out << event.flag;
+        break;
+    case SizeChanged:
+    case MouseMove:
+        out << event.a << ", " << event.b;
+        break;
+    case KeyDown:
+    case KeyUp:
+        out << event.key;
+        break;
+    case Char:
+        out << event.character;
+        break;
+    case MouseDown:
+    case MouseUp:
+        out << event.extra1 << ": " << event.a << ", " << event.b;
+        break;
+    case FileDropped:
+        out << *event.path;
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+void InputSystem::OpenDemo(const char* path)
+{
+    if (replayMode == Core::ReplayRecord)
+        demoFile.open(path, std::ios::out | std::ios::trunc);
+    else if (replayMode == Core::ReplayPlay)
+        demoFile.open(path, std::ios::in);
+    else
+    {
+        Warn("Tried to open input replay file but replay setting not set");
+        return;
+    }
+    if (!demoFile.is_open())
+    {
+        Warn("Failed to open input replay file");
+        replayMode = Core::ReplayOff;
+        return;
+    }
+    if (replayMode == Core::ReplayPlay)
+    {
+        LoadDemo();
+        demoFile.close();
+    }
+}
+
+void InputSystem::WriteDemoHeader(uint64_t frameNumber)
+{
+    double seconds = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now() - kProgramStart)
+                                             .count()) /
+                     1000.0;
+    demoFile << '<' << seconds << "> Frame " << frameNumber << '\n';
+}
+
+void InputSystem::WriteDemoEvent(const InputEvent& event)
+{
+    // The setting stays, so the times of later headers get three decimals too.
+    demoFile << std::boolalpha << std::fixed << std::setprecision(3);
+    int32_t type = event.type;
+    const char* name = type >= 0 && type <= None ? EventNames[type] : "";
+    demoFile << '[' << type << "] " << name;
+    // A drop that named no file has no payload at all, which reads back as no path.
+    if (event.type == FileDropped && event.path == nullptr)
+    {
+        demoFile << '\n';
+        return;
+    }
+    demoFile << " (";
+    WritePayload(demoFile, event);
+    demoFile << ")\n";
+}
+
+void InputSystem::FlushDemo()
+{
+    // Each frame reaches the disk as it ends, so a crash loses at most the frame it happens in.
+    demoFile.flush();
+    if (!demoFile.good())
+    {
+        Warn("Failed to write input replay file");
+        demoFile.close();
+        replayMode = Core::ReplayOff;
+    }
+}
+
+void InputSystem::LoadDemo()
+{
+    DemoFrame current;
+    std::string line;
+    while (std::getline(demoFile, line))
+    {
+        // A file written on Windows ends its lines with CR LF.
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        uint64_t number = 0;
+        if (ParseHeader(line, number))
+        {
+            if (!current.events.empty())
+                demoFrames.push_back(std::move(current));
+            current = DemoFrame{number, {}};
+            continue;
+        }
+        if (std::optional<InputEvent> event = ParseDemoEvent(line))
+            current.events.push_back(*event);
+    }
+    if (!current.events.empty())
+        demoFrames.push_back(std::move(current));
+}
+
+std::optional<InputEvent> InputSystem::ParseDemoEvent(const std::string& line)
+{
+    const char* first = line.data();
+    const char* last = first + line.size();
+    int64_t number = 0;
+    Cursor cursor(first + (line.empty() ? 0 : 1), last);
+    bool typed =
+        !line.empty() && line[0] == '[' &&
+        cursor.Integer(number, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()) &&
+        cursor.Literal(']');
+    size_t open = line.find('(');
+    // Without its closing parenthesis the line was cut short.
+    bool closed = open != std::string::npos && line.back() == ')';
+    Cursor payload(closed ? first + open + 1 : last, closed ? last - 1 : last);
+
+    InputEvent event;
+    bool ok = typed && (closed || open == std::string::npos);
+    if (ok)
+    {
+        switch (number)
+        {
+        case Quit:
+        case Minimize:
+        case Close:
+        case None:
+            event.type = static_cast<EventType>(number);
+            break;
+        case Activate:
+        case MouseWheel:
+            event.type = static_cast<EventType>(number);
+            event.flag = !(payload.at < payload.end && *payload.at == 'f');
+            ok = closed;
+            break;
+        case SizeChanged:
+        case MouseMove:
+            event.type = static_cast<EventType>(number);
+            ok = closed && payload.Pair(event.a, event.b);
+            break;
+        case KeyDown:
+        case KeyUp:
+        case Char:
+        {
+            event.type = static_cast<EventType>(number);
+            int64_t key = 0;
+            ok = closed && payload.Integer(key, std::numeric_limits<int32_t>::min(),
+                                           std::numeric_limits<uint32_t>::max());
+            event.character = static_cast<uint32_t>(key);
+            break;
+        }
+        case MouseDown:
+        case MouseUp:
+            event.type = static_cast<EventType>(number);
+            ok = closed && payload.Int32(event.extra1) && payload.Literal(':') &&
+                 payload.Pair(event.a, event.b);
+            break;
+        case FileDropped:
+            event.type = FileDropped;
+            // Up to the last character, so that a path with parentheses of its own survives.
+            event.path = closed ? new std::string(payload.at, payload.end) : nullptr;
+            break;
+        default:
+            Warn("Ignoring unknown event: " + line);
+            event.type = None;
+            break;
+        }
+    }
+    if (!ok)
+    {
+        Warn("Ignoring unknown event: " + line);
+        return std::nullopt;
+    }
+    return event;
+}
+
+EventQueue InputSystem::GetDemoEvents(uint64_t frameNumber)
+{
+    EventQueue events;
+    while (!demoFrames.empty() && demoFrames.front().frame < frameNumber)
+    {
+        Warn("Skipped replay frame " + std::to_string(demoFrames.front().frame));
+        for (InputEvent& event : demoFrames.front().events)
+            DeletePath(event);
+        demoFrames.pop_front();
+    }
+    if (demoFrames.empty())
+    {
+        Debug::LogMessage("Input", Debug::Level::Info, "Ending replay");
+        replayMode = Core::ReplayOff;
+        return events;
+    }
+    if (demoFrames.front().frame == frameNumber)
+    {
+        for (const InputEvent& event : demoFrames.front().events)
+            events.Push(event);
+        demoFrames.pop_front();
+    }
+    return events;
+}
+} // namespace Input
