@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes small seed images for the fuzz targets: corpus/png and corpus/bmp (run from anywhere)."""
+"""Writes small seeds for the fuzz targets: corpus/png, corpus/bmp, corpus/demo and corpus/save (run from
+anywhere)."""
 import os
 import struct
 import zlib
@@ -58,3 +59,16 @@ for header_size in (12, 40, 124):
     for width in (1, 2, 3, 4):
         write("bmp", "h%d_w%d.bmp" % (header_size, width), bmp(width, 3, header_size, False))
 write("bmp", "h40_topdown.bmp", bmp(5, 2, 40, True))
+
+demo = ("<0.016> Frame 1\n[1] Activate (true)\n[4] SizeChanged (1280, 720)\n<0.033> Frame 2\n"
+        "[5] KeyDown (65)\n[7] Char (97)\n[6] KeyUp (65)\n[8] MouseMove (320, -4)\n"
+        "[9] MouseDown (1: 320, 240)\n[10] MouseUp (3: 0, 0)\n[11] MouseWheel (false)\n"
+        "<0.050> Frame 5\n[12] FileDropped (Levels/Arena (old).lvl)\n[12] FileDropped\n[2] Minimize ()\n"
+        "[0] Quit ()\n[3] Close ()\n[13] ()\n")
+write("demo", "frames.txt", demo.encode())
+write("demo", "crlf.txt", demo.replace("\n", "\r\n").encode())
+write("demo", "before_header.txt", b"[5] KeyDown (70)\n<1.5> Frame 18446744073709551615\n[42] Odd (1)\n")
+write("save", "values.lua", b'return {[1]=120,[2]=true,[3]={[1]=0.5},["s"]="a\\"\\n\\0\xff",'
+                            b'[(-9223372036854775807-1)]=-0.0,[0.1]={[false]={}}}\n')
+write("save", "hand.lua", b"-- edited\nreturn { best = 10, names = { 'a', \"b\" }, [2.5] = 1e300 }\n")
+write("save", "code.lua", b"local t = {} for i = 1, 10 do t[i] = i * i end return t\n")

@@ -1,0 +1,48 @@
+#include "FuzzInput.h"
+
+#include "Debug/Logger.h"
+#include "Lua/SaveFile.h"
+#include "Lua/Serializer.h"
+
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+
+namespace
+{
+int warnings = 0;
+
+void CountWarning(const std::string&, int32_t, const std::string&)
+{
+    ++warnings;
+}
+} // namespace
+
+// Loads the input as a save file. Whatever it holds, the data that comes back can be written, and what is
+// written loads again without a Warning.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool attached = false;
+    if (!attached)
+    {
+        Debug::GetLogger().Attach(&CountWarning, Debug::Level::Warning);
+        attached = true;
+    }
+    const std::string& path = WriteInputFile(data, size, "save");
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    Lua::PushSaveData(L, path.c_str());
+    if (!lua_istable(L, -1))
+        std::abort();
+    Lua::SerializeValue(L, -1);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    std::string file = "return " + std::string(text, length) + "\n";
+    WriteInputFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "save");
+    warnings = 0;
+    Lua::PushSaveData(L, path.c_str());
+    if (warnings != 0 || !lua_istable(L, -1))
+        std::abort();
+    lua_close(L);
+    return 0;
+}

@@ -1,0 +1,2 @@
+-- edited
+return { best = 10, names = { 'a', "b" }, [2.5] = 1e300 }
