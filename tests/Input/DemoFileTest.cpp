@@ -2,6 +2,8 @@
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Input/InputSystem.h"
+#include "Platform/Messages.h"
+#include "Platform/Window.h"
 #include "Support/LogCapture.h"
 #include "Support/TempDirectory.h"
 #include "Support/TestWindow.h"
@@ -369,6 +371,9 @@ TEST(DemoFile, PlayedSizeResizesTheWindow)
     ASSERT_TRUE(Platform::GetWindowRect(window.handle, rect));
     EXPECT_EQ(rect.right - rect.left, 800);
     EXPECT_EQ(rect.bottom - rect.top, 600);
+    // The shared window goes back to its size, and the size messages are taken, for the next tests.
+    Platform::SetWindowPos(window.handle, 0, 0, 1366, 768, Platform::Pos::NoMove | Platform::Pos::NoZOrder);
+    game.input.PumpMessages(true);
     game.input.Shutdown();
 }
 } // namespace
