@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <numeric>
 #include <thread>
+#include <vector>
 
 namespace Core
 {
@@ -41,12 +42,15 @@ template <class Call> void ForEachChild(Space& root, Call call)
 // honoured, so that a marked space never goes on updating and drawing.
 bool AnyMarked(const Space& space)
 {
-    if (space.destroyRequested)
-        return true;
-    for (const Space* child = space.firstChild.get(); child != nullptr; child = child->nextSibling.get())
+    std::vector<const Space*> pending{&space};
+    while (!pending.empty())
     {
-        if (AnyMarked(*child))
+        const Space* next = pending.back();
+        pending.pop_back();
+        if (next->destroyRequested)
             return true;
+        for (const Space* child = next->firstChild.get(); child != nullptr; child = child->nextSibling.get())
+            pending.push_back(child);
     }
     return false;
 }

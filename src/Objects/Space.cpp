@@ -12,6 +12,34 @@
 namespace
 {
 uint64_t nextSerial = 1;
+
+// Calls visit(space) for every space of the subtree in post-order, the children in list order,
+// without recursion. A space's first child is read when the walk reaches the space, its next
+// sibling after its visit, as a recursive walk would read them.
+template <class Space_, class Visit> void WalkPostOrder(Space_* root, Visit visit)
+{
+    struct Frame
+    {
+        Space_* space;
+        Space_* child; // the next child to walk
+    };
+    std::vector<Frame> stack{{root, root->firstChild.get()}};
+    while (!stack.empty())
+    {
+        Frame& top = stack.back();
+        if (top.child != nullptr)
+        {
+            Space_* child = top.child;
+            stack.push_back({child, child->firstChild.get()});
+            continue;
+        }
+        Space_* done = top.space;
+        stack.pop_back();
+        visit(*done);
+        if (!stack.empty())
+            stack.back().child = done->nextSibling.get();
+    }
+}
 } // namespace
 
 uint64_t Space::Register(const Space* space)
@@ -46,10 +74,22 @@ Space::~Space()
     liveSpaces[entry] = LiveSpace{nullptr, 0};
     freeLiveEntries.push_back(entry);
     levelPath.clear();
-    // Iteratively, so that long sibling chains do not recurse deeply.
-    while (nextSibling)
-        nextSibling = std::move(nextSibling->nextSibling);
-    firstChild.reset();
+    // Without recursion, in the order of the links: the rest of the sibling chain, then the first
+    // child's subtree, each space's own members after everything it links to. A space is freed
+    // with both links empty.
+    std::vector<std::unique_ptr<Space>> pending;
+    for (;;)
+    {
+        Space& top = pending.empty() ? *this : *pending.back();
+        if (top.nextSibling)
+            pending.push_back(std::move(top.nextSibling));
+        else if (top.firstChild)
+            pending.push_back(std::move(top.firstChild));
+        else if (pending.empty())
+            break;
+        else
+            pending.pop_back();
+    }
 }
 
 Components::IComponentFactory& Space::GetComponentFactory(int32_t type)
@@ -74,24 +114,43 @@ Space* Space::CreateChildSpace()
 
 void Space::DestroyMarkedSpaces(Core::Game& game)
 {
-    if (destroyRequested)
+    // The next space to look at on each level of the walk; each space's next sibling is read before
+    // the space is looked at, since destroying frees it.
+    std::vector<Space*> next{this};
+    while (!next.empty())
     {
-        DestroyNow(game);
-        return;
-    }
-    for (Space* child = firstChild.get(); child != nullptr;)
-    {
-        Space* next = child->nextSibling.get();
-        child->DestroyMarkedSpaces(game);
-        child = next;
+        Space* space = next.back();
+        if (space == nullptr)
+        {
+            next.pop_back();
+            continue;
+        }
+        next.back() = space == this ? nullptr : space->nextSibling.get();
+        if (space->destroyRequested)
+            space->DestroyNow(game);
+        else
+            next.push_back(space->firstChild.get());
     }
 }
 
 void Space::DestroyNow(Core::Game& game)
 {
-    // Each call unlinks the child, so the children go newest first, each after its own subtree.
-    while (firstChild)
-        firstChild->DestroyNow(game);
+    // Without recursion: the newest child's subtree goes first, each space after its own subtree.
+    for (Space* space = this;;)
+    {
+        while (space->firstChild)
+            space = space->firstChild.get();
+        Space* up = space->parent;
+        bool last = space == this;
+        space->DestroyAlone(game);
+        if (last)
+            return;
+        space = up;
+    }
+}
+
+void Space::DestroyAlone(Core::Game& game)
+{
     objects.DestroyAll();
     DeleteDestroyedObjects(game);
     ReleaseLuaUserdata(game);
@@ -111,36 +170,38 @@ void Space::DestroyNow(Core::Game& game)
 
 void Space::RequestReloadRecursive()
 {
-    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
-        child->RequestReloadRecursive();
-    loadRequested = true;
+    WalkPostOrder(this, [](Space& space) { space.loadRequested = true; });
 }
 
 bool Space::IsLoadPending() const
 {
-    if (loadRequested)
-        return true;
-    for (const Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
+    std::vector<const Space*> pending{this};
+    while (!pending.empty())
     {
-        if (child->IsLoadPending())
+        const Space* space = pending.back();
+        pending.pop_back();
+        if (space->loadRequested)
             return true;
+        for (const Space* child = space->firstChild.get(); child != nullptr; child = child->nextSibling.get())
+            pending.push_back(child);
     }
     return false;
 }
 
 void Space::LoadPendingLevels(Core::Game& game)
 {
-    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
-        child->LoadPendingLevels(game);
-    if (loadRequested && !LoadLevel(game))
-        Debug::GetLogger().Log("Space", Debug::Level::Error, "Failed to load level: " + levelPath);
+    WalkPostOrder(this,
+                  [&game](Space& space)
+                  {
+                      if (space.loadRequested && !space.LoadLevel(game))
+                          Debug::GetLogger().Log("Space", Debug::Level::Error,
+                                                 "Failed to load level: " + space.levelPath);
+                  });
 }
 
 void Space::CollectPostOrder(std::vector<Space*>& out)
 {
-    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
-        child->CollectPostOrder(out);
-    out.push_back(this);
+    WalkPostOrder(this, [&out](Space& space) { out.push_back(&space); });
 }
 
 std::vector<Space*> Space::GetSpacesByPriority()
@@ -170,15 +231,17 @@ int32_t Space::DeleteDestroyedObjects(Core::Game& game)
 int32_t Space::DeleteDestroyedObjectsRecursive(Core::Game& game)
 {
     int32_t deleted = 0;
-    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
-        deleted += child->DeleteDestroyedObjectsRecursive(game);
-    return deleted + DeleteDestroyedObjects(game);
+    WalkPostOrder(this, [&](Space& space) { deleted += space.DeleteDestroyedObjects(game); });
+    return deleted;
 }
 
 void Space::DebugDrawTransforms(Core::Game& game)
 {
-    for (Space* child = firstChild.get(); child != nullptr; child = child->nextSibling.get())
-        child->DebugDrawTransforms(game);
+    WalkPostOrder(this, [&game](Space& space) { space.DrawOwnTransforms(game); });
+}
+
+void Space::DrawOwnTransforms(Core::Game& game)
+{
     std::vector<Graphics::DebugLine>& lines = game.graphics.debugLines;
     for (const Components::TransformComponent& transform : transforms)
     {

@@ -120,6 +120,10 @@ public:
 
 private:
     void CollectPostOrder(std::vector<Space*>& out);
+    // Destroys this space, which has no children left.
+    void DestroyAlone(Core::Game& game);
+    // The axes of this space's own Transforms.
+    void DrawOwnTransforms(Core::Game& game);
     // Clears the script userdata cached for this space, so kept references see a null space.
     void ReleaseLuaUserdata(Core::Game& game);
 

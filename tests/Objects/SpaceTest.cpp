@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -255,4 +256,69 @@ TEST_F(SpaceTest, FreeingASpaceWithObjectsInsideTouchesNoFreedStore)
         log.Count("GameObject", Debug::Level::Error, "GameObject component Transform wasn't cleaned up!"),
         2u);
     EXPECT_EQ(log.Count("GameObject", Debug::Level::Error, "GameObject's children were not cleaned up"), 0u);
+}
+
+// Far deeper than the native stack would allow a walk that recursed per level.
+TEST_F(SpaceTest, DeepSpaceTreesAreWalkedFlat)
+{
+    constexpr size_t kDepth = 100000;
+    std::vector<Space*> chain{&root()};
+    for (size_t i = 0; i < kDepth; ++i)
+        chain.push_back(chain.back()->CreateChildSpace());
+    Space* sibling = chain[kDepth / 2]->CreateChildSpace();
+    Space* deepest = chain.back();
+
+    std::vector<Space*> order = root().GetSpacesByPriority();
+    ASSERT_EQ(order.size(), kDepth + 2);
+    EXPECT_EQ(order.front(), sibling);
+    EXPECT_EQ(order[1], deepest);
+    EXPECT_EQ(order.back(), &root());
+
+    EXPECT_FALSE(root().IsLoadPending());
+    deepest->loadRequested = true;
+    EXPECT_TRUE(root().IsLoadPending());
+    {
+        LogCapture log;
+        root().LoadPendingLevels(game);
+        EXPECT_EQ(log.Count("Space", Debug::Level::Error, "Failed to load level: "), 1u);
+    }
+    EXPECT_FALSE(root().IsLoadPending());
+    root().RequestReloadRecursive();
+    EXPECT_TRUE(deepest->loadRequested && sibling->loadRequested && root().loadRequested);
+    for (Space* space : chain)
+        space->loadRequested = false;
+    sibling->loadRequested = false;
+
+    recorder.spaces.clear();
+    root().DeleteDestroyedObjectsRecursive(game);
+    ASSERT_EQ(recorder.spaces.size(), kDepth + 2);
+    EXPECT_EQ(recorder.spaces.front(), sibling);
+    EXPECT_EQ(recorder.spaces.back(), &root());
+    root().DebugDrawTransforms(game);
+
+    // The lower half goes at the destruction pass, the deepest space first.
+    chain[kDepth / 2 + 1]->destroyRequested = true;
+    recorder.spaces.clear();
+    root().DestroyMarkedSpaces(game);
+    ASSERT_EQ(recorder.spaces.size(), kDepth / 2);
+    EXPECT_EQ(recorder.spaces.front(), deepest);
+    EXPECT_EQ(chain[kDepth / 2]->firstChild.get(), sibling);
+
+    root().DestroyNow(game);
+    EXPECT_EQ(root().firstChild, nullptr);
+}
+
+TEST(SpaceFreeing, DeepAndWideTreesAreFreedFlat)
+{
+    auto top = std::make_unique<Space>();
+    Space* space = top.get();
+    for (int i = 0; i < 100000; ++i)
+    {
+        space->CreateChildSpace();
+        space = space->CreateChildSpace();
+    }
+    for (int i = 0; i < 100000; ++i)
+        top->CreateChildSpace();
+    top.reset();
+    SUCCEED();
 }
