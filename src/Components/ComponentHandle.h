@@ -17,6 +17,9 @@ struct ComponentHandle
     Handle handle;
     uint32_t type = 9; // a Components::ComponentType
     uint64_t spaceId = 0;
+    uint32_t tag = kTag; // marks a block made by the engine
+
+    static constexpr uint32_t kTag = 0x51434f4d;
 
     // Whether the space is set and still alive; never touches a destroyed space.
     bool HasLiveSpace() const;

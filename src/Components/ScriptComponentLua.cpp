@@ -139,8 +139,8 @@ int NewIndex(lua_State* L)
 // No component is looked up: two references are equal when they name the same component.
 int Equal(lua_State* L)
 {
-    auto* a = static_cast<ComponentHandle*>(luaL_checkudata(L, 1, "Script"));
-    auto* b = static_cast<ComponentHandle*>(luaL_testudata(L, 2, "Script"));
+    ComponentHandle* a = Lua::CheckComponentReference(L, 1, Script);
+    ComponentHandle* b = Lua::TestComponentHandle(L, 2, Script);
     lua_pushboolean(L, b != nullptr && Lua::SameComponent(*a, *b));
     return 1;
 }
@@ -199,6 +199,9 @@ int ScriptComponent::DoFile(lua_State* L)
 {
     const char* path = luaL_checkstring(L, 1);
     lua_settop(L, 1);
+    // Scripts can replace a closure's upvalues (debug.setupvalue).
+    if (lua_type(L, lua_upvalueindex(1)) != LUA_TTABLE)
+        return luaL_error(L, "dofile's environment is not a table");
     if (luaL_loadfilex(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
         return lua_error(L);
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -211,7 +214,9 @@ int ScriptComponent::DoFile(lua_State* L)
 // Spawn(f, ...): a new coroutine of the component that the closure's reference names.
 int ScriptComponent::Spawn(lua_State* L)
 {
-    auto* reference = static_cast<ComponentHandle*>(luaL_checkudata(L, lua_upvalueindex(1), "Script"));
+    ComponentHandle* reference = Lua::TestComponentHandle(L, lua_upvalueindex(1), Script);
+    if (reference == nullptr)
+        return luaL_error(L, "Spawn's upvalue is not a Script reference");
     if (reference->handle.IsNull())
         return luaL_error(L, "Handle to ScriptComponent in Spawn is NULL");
     // The space may have been destroyed since the environment was made; it is not touched then.
@@ -231,7 +236,12 @@ int ScriptComponent::Connect(lua_State* L)
     luaL_checktype(L, 1, LUA_TFUNCTION);
     lua_settop(L, 1);
     int env = lua_upvalueindex(1);
-    lua_Integer event = lua_tointeger(L, lua_upvalueindex(2));
+    // Scripts can replace a closure's upvalues (debug.setupvalue).
+    int isEvent = 0;
+    lua_Integer event = lua_tointegerx(L, lua_upvalueindex(2), &isEvent);
+    if (lua_type(L, env) != LUA_TTABLE || lua_type(L, lua_upvalueindex(2)) != LUA_TNUMBER || isEvent == 0 ||
+        event < 0 || event >= kEventCount)
+        return luaL_error(L, "Input connect function has lost its environment or event");
     luaL_checkstack(L, 4, nullptr);
 
     // The environment's own table, read raw: a global of that name must not stand in for it.

@@ -209,8 +209,8 @@ int GetChildren(lua_State* L)
 
 int Equal(lua_State* L)
 {
-    auto* a = static_cast<ComponentHandle*>(luaL_checkudata(L, 1, "Transform"));
-    auto* b = static_cast<ComponentHandle*>(luaL_checkudata(L, 2, "Transform"));
+    ComponentHandle* a = Lua::CheckComponentReference(L, 1, Transform);
+    ComponentHandle* b = Lua::CheckComponentReference(L, 2, Transform);
     lua_pushboolean(L, Lua::SameComponent(*a, *b));
     return 1;
 }
@@ -262,7 +262,7 @@ int TransformComponent::SetParentLua(lua_State* L)
     ComponentFactory<TransformComponent>& store = self->space->GetStore<TransformComponent>();
 
     Handle newParent;
-    if (auto* other = static_cast<ComponentHandle*>(luaL_testudata(L, 2, "Transform")))
+    if (ComponentHandle* other = Lua::TestComponentHandle(L, 2, Transform))
     {
         if (other->space != self->space || other->spaceId != self->spaceId)
             luaL_argerror(L, 2, "Parent transform must have same space");
@@ -270,7 +270,7 @@ int TransformComponent::SetParentLua(lua_State* L)
             luaL_error(L, "Transform component is null");
         newParent = other->handle;
     }
-    else if (luaL_testudata(L, 2, "GameObject") != nullptr)
+    else if (GameObject::TestLua(L, 2) != nullptr)
     {
         GameObjectHandle object = GameObject::CheckLua(L, 2);
         if (object.space != self->space)

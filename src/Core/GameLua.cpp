@@ -13,10 +13,25 @@ namespace Core
 {
 namespace
 {
+// The upvalue of the functions: a block no script can make (scripts can replace upvalues with
+// debug.setupvalue, and reach light userdata through the registry).
+struct GameUpvalue
+{
+    Game* game;
+    uint64_t tag;
+
+    static constexpr uint64_t kTag = 0x51534741'4d45'5550ULL;
+};
+
 // The functions take their argument at index 2, so scripts call them with a colon.
 Game& Upvalue(lua_State* L)
 {
-    return *static_cast<Game*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const int index = lua_upvalueindex(1);
+    auto* block = static_cast<GameUpvalue*>(lua_touserdata(L, index));
+    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(GameUpvalue) ||
+        block->tag != GameUpvalue::kTag)
+        luaL_error(L, "Game function has lost its game");
+    return *block->game;
 }
 
 int Quit(lua_State* L)
@@ -90,12 +105,17 @@ void Game::Lua_Push()
         {"ToggleFullscreen", ToggleFullscreen},
         {"SetDebugDraw", SetDebugDraw},
     };
+    *static_cast<GameUpvalue*>(lua_newuserdata(L, sizeof(GameUpvalue))) =
+        GameUpvalue{this, GameUpvalue::kTag};
+    const int upvalue = lua_gettop(L);
     for (const luaL_Reg& function : functions)
     {
-        lua_pushlightuserdata(L, this);
+        lua_pushvalue(L, upvalue);
         lua_pushcclosure(L, function.func, 1);
-        lua_setfield(L, -2, function.name);
+        lua_setfield(L, upvalue - 1, function.name);
     }
+
+    lua_settop(L, upvalue - 1);
 
     rootSpace.PushLua(L);
     PublishField(L, "MainSpace");

@@ -23,4 +23,9 @@ void PushComponent(lua_State* L, Space* space, Components::ComponentType type, H
 // caller's position otherwise). The store lookup is the caller's.
 Components::ComponentHandle* CheckComponentHandle(lua_State* L, Components::ComponentType type,
                                                   const char* noSpaceText);
+// The reference at the index when it is a block of that type made by the engine, whatever its space;
+// null otherwise.
+Components::ComponentHandle* TestComponentHandle(lua_State* L, int index, Components::ComponentType type);
+// As TestComponentHandle; Lua's argument error for anything else.
+Components::ComponentHandle* CheckComponentReference(lua_State* L, int index, Components::ComponentType type);
 } // namespace Lua

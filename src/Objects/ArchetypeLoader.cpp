@@ -48,7 +48,13 @@ Space* CheckSpace(lua_State* L, int index)
 
 GameObjectHandle CheckObject(lua_State* L, int index)
 {
-    return *static_cast<GameObjectHandle*>(luaL_checkudata(L, index, "GameObject"));
+    GameObjectHandle* object = GameObject::TestLua(L, index);
+    if (object == nullptr)
+    {
+        luaL_checkudata(L, index, "GameObject");
+        luaL_argerror(L, index, "GameObject expected, got another userdata");
+    }
+    return *object;
 }
 
 int CreateBlank(lua_State* L, Space& space)

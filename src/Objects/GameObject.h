@@ -48,6 +48,8 @@ public:
     static void RegisterLua(lua_State* L);
     // The valid object handle of the "GameObject" userdata at `index`, or a Lua argument error.
     static GameObjectHandle CheckLua(lua_State* L, int index);
+    // The handle in the "GameObject" userdata at `index`, valid or not; null for any other value.
+    static GameObjectHandle* TestLua(lua_State* L, int index);
     // The component type that argument 2 names (a string or number), or None.
     static Components::ComponentType ComponentTypeFromLua(lua_State* L);
 

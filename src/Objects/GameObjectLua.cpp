@@ -4,6 +4,7 @@
 #include "Debug/Logger.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
+#include "Lua/UserdataBlock.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 
@@ -11,11 +12,21 @@
 #include "lua.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
 {
 using Components::TransformComponent;
+
+// The block of an object's userdata.
+struct GameObjectUserdata
+{
+    GameObjectHandle handle;
+    uint32_t tag = kTag;
+
+    static constexpr uint32_t kTag = 0x51474f42;
+};
 
 Components::ComponentFactory<TransformComponent>& Transforms(const GameObjectHandle& handle)
 {
@@ -291,13 +302,12 @@ void GameObject::PushLua(lua_State* L)
     {
         lua_rawgeti(L, LUA_REGISTRYINDEX, luaReference);
         // Scripts reach the registry: only this object's own userdata is taken as it.
-        auto* found = static_cast<GameObjectHandle*>(luaL_testudata(L, -1, "GameObject"));
+        GameObjectHandle* found = TestLua(L, -1);
         if (found != nullptr && *found == self)
             return;
         lua_pop(L, 1);
     }
-    auto* block = static_cast<GameObjectHandle*>(lua_newuserdata(L, sizeof(GameObjectHandle)));
-    *block = self;
+    new (lua_newuserdata(L, sizeof(GameObjectUserdata))) GameObjectUserdata{self};
     luaL_setmetatable(L, "GameObject");
     lua_pushvalue(L, -1);
     if (luaReference != 0)
@@ -317,10 +327,16 @@ void GameObject::RegisterLua(lua_State* L)
 GameObjectHandle GameObject::CheckLua(lua_State* L, int index)
 {
     luaL_checkstack(L, 2, nullptr);
-    auto* block = static_cast<GameObjectHandle*>(luaL_checkudata(L, index, "GameObject"));
-    if (!block->IsValid())
+    GameObjectHandle block = Lua::CheckBlock<GameObjectUserdata>(L, index, "GameObject")->handle;
+    if (!block.IsValid())
         luaL_argerror(L, index, "GameObject or space is null");
-    return *block;
+    return block;
+}
+
+GameObjectHandle* GameObject::TestLua(lua_State* L, int index)
+{
+    GameObjectUserdata* block = Lua::TestBlock<GameObjectUserdata>(L, index, "GameObject");
+    return block != nullptr ? &block->handle : nullptr;
 }
 
 Components::ComponentType GameObject::ComponentTypeFromLua(lua_State* L)

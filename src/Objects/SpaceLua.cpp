@@ -2,6 +2,7 @@
 #include "Core/Game.h"
 #include "Debug/Logger.h"
 #include "Lua/StackHelpers.h"
+#include "Lua/UserdataBlock.h"
 #include "Objects/ArchetypeLoader.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
@@ -10,6 +11,7 @@
 #include "lua.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace
@@ -20,6 +22,9 @@ struct SpaceUserdata
 {
     Space* space;
     uint64_t id;
+    uint32_t tag = kTag;
+
+    static constexpr uint32_t kTag = 0x51535043;
 };
 
 Space* CheckSpace(lua_State* L)
@@ -197,7 +202,7 @@ int GetTimescale(lua_State* L)
 // Methods first, then the first object of that name.
 int Index(lua_State* L)
 {
-    luaL_checkudata(L, 1, "Space");
+    Lua::CheckBlock<SpaceUserdata>(L, 1, "Space");
     luaL_checkany(L, 2);
     luaL_getmetatable(L, "Space");
     lua_pushvalue(L, 2);
@@ -243,7 +248,7 @@ const luaL_Reg kSpaceMethods[] = {
 
 Space* Space::CheckLua(lua_State* L, int index)
 {
-    auto* block = static_cast<SpaceUserdata*>(luaL_checkudata(L, index, "Space"));
+    SpaceUserdata* block = Lua::CheckBlock<SpaceUserdata>(L, index, "Space");
     if (!Space::IsAlive(block->space, block->id))
         luaL_error(L, "Space was NULL!");
     return block->space;
@@ -273,7 +278,7 @@ void Space::PushLua(lua_State* L)
     if (found == LUA_TUSERDATA)
     {
         // Scripts reach the registry: only this space's own userdata is taken as it.
-        auto* block = static_cast<SpaceUserdata*>(luaL_testudata(L, -1, "Space"));
+        SpaceUserdata* block = Lua::TestBlock<SpaceUserdata>(L, -1, "Space");
         if (block != nullptr && block->space == this && block->id == id)
             return;
     }
@@ -284,8 +289,7 @@ void Space::PushLua(lua_State* L)
         Debug::LogMessage("Space", Debug::Level::Warning, text.c_str());
     }
     lua_pop(L, 1);
-    auto* block = static_cast<SpaceUserdata*>(lua_newuserdata(L, sizeof(SpaceUserdata)));
-    *block = SpaceUserdata{this, id};
+    new (lua_newuserdata(L, sizeof(SpaceUserdata))) SpaceUserdata{this, id};
     luaL_setmetatable(L, "Space");
     lua_pushlightuserdata(L, this);
     lua_pushvalue(L, -2);
@@ -302,7 +306,7 @@ void Space::ReleaseLuaUserdata(Core::Game& game)
     lua_pushlightuserdata(state, this);
     lua_rawget(state, LUA_REGISTRYINDEX);
     // Only this space's own userdata is written to: scripts can put anything in the registry.
-    auto* block = static_cast<SpaceUserdata*>(luaL_testudata(state, -1, "Space"));
+    SpaceUserdata* block = Lua::TestBlock<SpaceUserdata>(state, -1, "Space");
     if (block != nullptr && block->space == this)
         block->space = nullptr;
     lua_pop(state, 1);
