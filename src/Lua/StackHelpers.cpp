@@ -91,6 +91,9 @@ void PushReadOnlyTable(lua_State* L)
     lua_setfield(L, -2, "__newindex");
     lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
     lua_setfield(L, -2, "__index");
+    // Shared by every later load: no chunk may reach it through getmetatable or replace it.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
     lua_setmetatable(L, -2);
     lua_pushvalue(L, -1);
     lua_setfield(L, LUA_REGISTRYINDEX, "ReadOnlyTable");

@@ -4,6 +4,7 @@
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Lua/CallDepth.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/ChunkCache.h"
@@ -15,31 +16,80 @@
 #include "lua.h"
 
 #include <string>
+#include <vector>
 
 namespace
 {
 const char* const kCategory = "Space";
 
-// An archetype that names itself, directly or through other files, lists or overrides, must end
-// with an error rather than a hang or a native stack overflow.
-constexpr int kMaxNesting = 50;
+// An archetype that leads back to itself, through files, lists, overrides or children, ends with an
+// error rather than a hang; so does a tree deeper than Lua lets C calls nest.
 constexpr int kMaxFileHops = 100;
-thread_local int nesting = 0;
-// The file last loaded by the calls that enclose the running one, or null.
-thread_local const std::string* chainPath = nullptr;
+// C calls kept in reserve below Lua's limit for the setters, the message handler and the error.
+constexpr int kCCallReserve = 10;
 
-struct NestingGuard
+// The tables and files of the calls that enclose the running one, outermost first.
+struct ChainEntry
 {
-    NestingGuard() : outerPath(chainPath) { ++nesting; }
-    ~NestingGuard()
+    const void* table; // null for a file
+    std::string path;  // empty for a table
+};
+thread_local std::vector<ChainEntry> chain;
+thread_local int nesting = 0;
+
+// Pops what the call pushed onto the chain, also when an error leaves it.
+struct ChainGuard
+{
+    ChainGuard() : height(chain.size()) { ++nesting; }
+    ~ChainGuard()
     {
         --nesting;
-        chainPath = outerPath;
+        chain.resize(height);
     }
-    const std::string* outerPath;
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
+    size_t height;
+    ChainGuard(const ChainGuard&) = delete;
+    ChainGuard& operator=(const ChainGuard&) = delete;
 };
+
+bool FileOnChain(const std::string& path)
+{
+    for (const ChainEntry& entry : chain)
+    {
+        if (entry.table == nullptr && entry.path == path)
+            return true;
+    }
+    return false;
+}
+
+bool TableOnChain(const void* table)
+{
+    for (const ChainEntry& entry : chain)
+    {
+        if (entry.table == table)
+            return true;
+    }
+    return false;
+}
+
+// The innermost file on the chain, or null.
+const std::string* InnermostFile()
+{
+    for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry)
+    {
+        if (entry->table == nullptr)
+            return &entry->path;
+    }
+    return nullptr;
+}
+
+// `text` followed by the innermost file on the chain, when there is one.
+int RaiseWithFile(lua_State* L, const std::string& text)
+{
+    const std::string* file = InnermostFile();
+    if (file == nullptr)
+        return luaL_error(L, "%s", text.c_str());
+    return luaL_error(L, "%s, in \"%s\"", text.c_str(), file->c_str());
+}
 
 Space* CheckSpace(lua_State* L, int index)
 {
@@ -166,18 +216,13 @@ ArchetypeKind ClassifyArchetypeTable(lua_State* L)
 // Space:CreateObject without the chunk cache's scope.
 static int CreateObjects(lua_State* L)
 {
-    NestingGuard guard;
+    ChainGuard guard;
     lua_settop(L, 2);
     Space* space = CheckSpace(L, 1);
-    if (nesting > kMaxNesting)
+    if (Lua::CCallsLeft(L) < kCCallReserve)
     {
-        if (chainPath == nullptr)
-            return luaL_error(L, "Archetype nesting deeper than %d levels: a table that leads back to itself",
-                              kMaxNesting);
-        return luaL_error(L,
-                          "Archetype nesting deeper than %d levels: an archetype that leads back to itself, "
-                          "last file \"%s\"",
-                          kMaxNesting, chainPath->c_str());
+        return RaiseWithFile(L, "Archetype nesting too deep: more than " + std::to_string(nesting - 1) +
+                                    " nested archetype values");
     }
 
     std::string path;
@@ -191,16 +236,23 @@ static int CreateObjects(lua_State* L)
         if (type != LUA_TSTRING)
             return luaL_checktype(L, 2, LUA_TTABLE), 0;
         path = lua_tostring(L, 2);
+        if (FileOnChain(path))
+            return luaL_error(L, "Archetype file \"%s\" leads back to itself", path.c_str());
         if (hops >= kMaxFileHops)
             return luaL_error(L, "Archetype file \"%s\" leads to another file more than %d times",
                               path.c_str(), kMaxFileHops);
-        chainPath = &path;
+        chain.push_back({nullptr, path});
         if (LoadArchetypeFile(L, path.c_str()) == -1)
             return luaL_error(L, "Failed to load archetype: %s", path.c_str());
         lua_replace(L, 2);
         lua_settop(L, 2);
         space = CheckSpace(L, 1);
     }
+
+    const void* table = lua_topointer(L, 2);
+    if (TableOnChain(table))
+        return RaiseWithFile(L, "Archetype value is a table that leads back to itself");
+    chain.push_back({table, std::string()});
 
     switch (ClassifyArchetypeTable(L))
     {
@@ -284,6 +336,16 @@ int SpaceCreateObject(lua_State* L)
     int results = CreateObjects(L);
     cache.Close(L);
     return results;
+}
+
+LevelFileScope::LevelFileScope(const std::string& path) : height(chain.size())
+{
+    chain.push_back({nullptr, path});
+}
+
+LevelFileScope::~LevelFileScope()
+{
+    chain.resize(height);
 }
 
 bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
@@ -497,11 +559,11 @@ std::string LoaderErrorText(lua_State* L, int index)
 
 bool LoadChunkReadOnly(lua_State* L, const char* path)
 {
-    // Content files are text: a precompiled chunk could break the state.
+    // Text or precompiled: content is trusted like scripts.
     std::string file = FileSystem::ContentPath(path);
     if (ChunkCache::Push(L, file))
         return true;
-    if (luaL_loadfilex(L, file.c_str(), "t") != LUA_OK)
+    if (luaL_loadfilex(L, file.c_str(), nullptr) != LUA_OK)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
                           std::string("Failed to load archetype/level file \"") + path +

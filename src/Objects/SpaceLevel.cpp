@@ -41,6 +41,7 @@ bool Space::LoadLevel(Core::Game& game)
         lua_settop(L, top);
         return false;
     }
+    LevelFileScope chain(levelPath);
 
     // The old objects and components are gone before the level runs; child spaces stay.
     objects.DestroyAll();

@@ -4,6 +4,7 @@
 #include "Core/Game.h"
 #include "Debug/Logger.h"
 #include "Objects/GameObject.h"
+#include "Objects/ObjectFixture.h"
 #include "Objects/Space.h"
 #include "Support/LogCapture.h"
 #include "Support/TempDirectory.h"
@@ -419,16 +420,144 @@ TEST_F(LevelWorld, LevelLoadOutcomes)
     }
 }
 
-TEST_F(LevelWorld, PrecompiledLevelsAreRefused)
+// Writes the chunk `source`, precompiled, to the file.
+void WritePrecompiled(lua_State* L, const std::string& source, const std::string& path)
 {
-    TestSupport::TempDirectory folder;
-    ASSERT_EQ(luaL_dostring(L, "return string.dump(function() return {} end)"), LUA_OK);
+    ASSERT_EQ(luaL_loadstring(L, source.c_str()), LUA_OK);
+    lua_getglobal(L, "string");
+    lua_getfield(L, -1, "dump");
+    lua_pushvalue(L, -3);
+    ASSERT_EQ(lua_pcall(L, 1, 1, 0), LUA_OK);
     size_t size = 0;
     const char* bytes = lua_tolstring(L, -1, &size);
-    std::string path = (folder.Path() / "Compiled.lvl").string();
     std::ofstream(path, std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
-    lua_pop(L, 1);
+    lua_pop(L, 3);
+}
+
+TEST_F(LevelWorld, PrecompiledLevelsAndArchetypesLoad)
+{
+    TestSupport::TempDirectory folder;
+    std::string archetype = (folder.Path() / "Compiled.arch").string();
+    std::string level = (folder.Path() / "Compiled.lvl").string();
+    std::string global = (folder.Path() / "Global.lvl").string();
+    WritePrecompiled(L, "return { Name = 'CompiledArchetype', Transform = { Position = { 5, 6 } } }",
+                     archetype);
+    WritePrecompiled(L, "return { { Name = 'CompiledLevel' }, '" + archetype + "' }", level);
+    WritePrecompiled(L, "Leaked = true return {}", global);
+
     LogCapture log;
-    EXPECT_FALSE(LoadLevel(path));
-    EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "attempt to load a binary chunk"));
+    ASSERT_TRUE(LoadLevel(level));
+    EXPECT_EQ(LiveNames(), (std::vector<std::string>{"CompiledLevel", "CompiledArchetype"}));
+    ASSERT_NE(TransformOf("CompiledArchetype"), nullptr);
+    EXPECT_EQ(TransformOf("CompiledArchetype")->position[0], 5.0f);
+    EXPECT_EQ(ObjectTests::Complaints(log), 0u);
+    // A precompiled chunk runs in the read-only environment too.
+    EXPECT_FALSE(LoadLevel(global));
+    EXPECT_TRUE(log.Contains("Space", Debug::Level::Error,
+                             "Making global variables in serialisation is not allowed"));
+}
+
+TEST_F(LevelWorld, DeepTreesWithoutLoopsAreBuilt)
+{
+    struct Case
+    {
+        const char* value;
+        int objects; // made in all
+        int results;
+    };
+    const Case cases[] = {
+        {"(function() local t = { Name = 'Leaf' } for i = 1, 150 do t = { Name = 'L' .. i, Transform = {}, "
+         "Children = t } end "
+         "return t end)()",
+         151, 1},
+        {"(function() local t = { Name = 'Leaf' } for i = 1, 150 do t = { t } end return t end)()", 1, 1},
+        {"(function() local t = { Name = 'Leaf' } for i = 1, 150 do t = { t, Override = { Name = 'Over' } } "
+         "end "
+         "return t end)()",
+         1, 1},
+        // The same table or file twice, but never inside itself.
+        {"(function() local t = { Name = 'Twin' } return { t, t, { t } } end)()", 3, 3},
+        {"(function() local leaf = { Name = 'Leaf' } return { { Name = 'A', Transform = {}, Children = leaf "
+         "}, "
+         "{ Name = 'B', Transform = {}, Children = { leaf, 'Archetypes/Named.arch' } } } end)()",
+         5, 2},
+        {"{ 'Archetypes/Named.arch', { 'Archetypes/Named.arch' } }", 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        Created created = Create(c.value);
+        EXPECT_TRUE(created.ok) << c.value << ": " << created.error;
+        EXPECT_EQ(created.count, c.results) << c.value;
+        EXPECT_EQ(LiveNames().size(), static_cast<size_t>(c.objects)) << c.value;
+        EXPECT_EQ(ObjectTests::Complaints(log), 0u) << c.value;
+        game.rootSpace.GetObjectFactory().DestroyAll();
+        Sweep();
+    }
+    ASSERT_TRUE(Create("(function() local t = { Name = 'Leaf' } for i = 1, 150 do "
+                       "t = { Name = 'L' .. i, Transform = {}, Children = t } end return t end)()")
+                    .ok);
+    // Every level is linked under the one above it.
+    Components::TransformComponent* leaf = TransformOf("Leaf");
+    ASSERT_NE(leaf, nullptr);
+    int depth = 0;
+    auto& transforms = game.rootSpace.GetStore<Components::TransformComponent>();
+    for (Components::TransformComponent* at = leaf; !at->parent.IsNull(); at = transforms.Get(at->parent))
+        ++depth;
+    EXPECT_EQ(depth, 150);
+}
+
+TEST_F(LevelWorld, TreesTooDeepAndLoopsAreReportedWithTheirFile)
+{
+    {
+        LogCapture log;
+        EXPECT_FALSE(LoadLevel("Levels/DeepList.lvl"));
+        EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "Archetype nesting too deep"));
+        EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "in \"Levels/DeepList.lvl\""));
+        EXPECT_FALSE(log.Contains("Space", Debug::Level::Error, "leads back"));
+    }
+    {
+        LogCapture log;
+        Created created = Create("'Archetypes/DeepChildren.arch'");
+        EXPECT_TRUE(created.ok) << created.error;
+        // The deepest children that fit are made; the rest is reported where the children are made.
+        EXPECT_GT(LiveNames().size(), 150u);
+        EXPECT_EQ(log.Count("Space", Debug::Level::Error, "Failed to create child objects: "), 1u);
+        EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "in \"Archetypes/DeepChildren.arch\""));
+        EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "too deep"));
+        EXPECT_FALSE(log.Contains("Space", Debug::Level::Error, "leads back"));
+        game.rootSpace.GetObjectFactory().DestroyAll();
+        Sweep();
+    }
+    {
+        LogCapture log;
+        LoadLevel("Levels/Loop.lvl");
+        EXPECT_TRUE(log.Contains("Space", Debug::Level::Error,
+                                 "a table that leads back to itself, in \"Levels/Loop.lvl\""));
+        EXPECT_FALSE(log.Contains("Space", Debug::Level::Error, "too deep"));
+        game.rootSpace.GetObjectFactory().DestroyAll();
+        Sweep();
+    }
+    // A script made deep tree names no file.
+    Created deep = Create("(function() local t = {} for i = 1, 1000 do t = { t } end return t end)()");
+    EXPECT_FALSE(deep.ok);
+    EXPECT_NE(deep.error.find("Archetype nesting too deep"), std::string::npos) << deep.error;
+    EXPECT_EQ(deep.error.find(" in \""), std::string::npos) << deep.error;
+}
+
+TEST_F(LevelWorld, TheSharedReadOnlyEnvironmentCannotBeUnlocked)
+{
+    for (const char* level : {"Levels/Unlock.lvl", "Levels/Detach.lvl"})
+    {
+        LogCapture log;
+        EXPECT_FALSE(LoadLevel(level)) << level;
+        LogCapture later;
+        EXPECT_FALSE(LoadLevel("Levels/Global.lvl")) << level;
+        EXPECT_TRUE(later.Contains("Space", Debug::Level::Error,
+                                   "Making global variables in serialisation is not allowed"))
+            << level;
+        lua_getglobal(L, "Leaked");
+        EXPECT_TRUE(lua_isnil(L, -1)) << level;
+        lua_pop(L, 1);
+    }
 }
