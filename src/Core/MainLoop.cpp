@@ -3,6 +3,7 @@
 #include "Core/Window.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Lua/ProtectedCall.h"
 #include "Platform/WindowConstants.h"
 
 #include <chrono>
@@ -109,10 +110,16 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
     if (AnyMarked(rootSpace))
     {
         Debug::ProfileScope scope("Destroy Spaces");
-        if (rootSpace.destroyRequested)
-            rootSpace.DestroyNow(*this);
-        else
-            ForEachChild(rootSpace, [this](Space& child) { child.DestroyMarkedSpaces(*this); });
+        // The frame's own calls into Lua run protected: a failing finalizer there is logged.
+        Lua::ProtectedCall(lua.GetState(), "Lua error while destroying spaces: ",
+                           [this](lua_State*)
+                           {
+                               if (rootSpace.destroyRequested)
+                                   rootSpace.DestroyNow(*this);
+                               else
+                                   ForEachChild(rootSpace,
+                                                [this](Space& child) { child.DestroyMarkedSpaces(*this); });
+                           });
     }
 
     // The root or any space below it waits for a load.
@@ -124,7 +131,8 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
         AssetManager::PurgeExpiredBitmaps();
         {
             std::vector<std::shared_ptr<Graphics::Bitmap>> held = AssetManager::HoldLiveBitmaps();
-            rootSpace.LoadPendingLevels(*this);
+            Lua::ProtectedCall(lua.GetState(), "Lua error while loading levels: ",
+                               [this](lua_State*) { rootSpace.LoadPendingLevels(*this); });
         }
         graphics.ReleaseUnusedTextures();
         frameTime = kSixtieth;
@@ -167,8 +175,13 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
         graphics.DebugDrawText(graphics.ScreenToWorld({0.0f, 0.0f}), text, {0.0f, 0.0f, 0.0f, 1.0f});
     }
 
-    ForEachChild(rootSpace, [this](Space& child) { child.DeleteDestroyedObjectsRecursive(*this); });
-    rootSpace.DeleteDestroyedObjects(*this);
+    Lua::ProtectedCall(lua.GetState(), "Lua error while deleting destroyed objects: ",
+                       [this](lua_State*)
+                       {
+                           ForEachChild(rootSpace, [this](Space& child)
+                                        { child.DeleteDestroyedObjectsRecursive(*this); });
+                           rootSpace.DeleteDestroyedObjects(*this);
+                       });
 
     graphics.SwapBuffers();
     previous = now;

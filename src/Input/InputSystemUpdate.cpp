@@ -3,6 +3,7 @@
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Input/InputSystem.h"
+#include "Lua/ProtectedCall.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"
@@ -79,6 +80,36 @@ int PushArguments(lua_State* L, const Core::Game& game, const InputEvent& event)
     }
     return lua_gettop(L) - top;
 }
+
+// Hands one event to every handler connected for its type in the space.
+void Deliver(lua_State* L, InputSystem& input, Core::Game& game, Space& space, const InputEvent& event)
+{
+    luaL_checkstack(L, kStackRoom, nullptr);
+    int first = lua_gettop(L) + 1;
+    int count = PushArguments(L, game, event);
+    bool handled = false;
+    auto& store = space.GetStore<Components::ScriptComponent>();
+    // The reads below honour metamethods, which may run scripts that grow the store (moving every
+    // component): the count and the component are read again each time.
+    for (uint32_t i = 0; i < store.Count(); ++i)
+    {
+        int base = lua_gettop(L);
+        if (lua_geti(L, LUA_REGISTRYINDEX, store[i].envRef) == LUA_TTABLE &&
+            lua_getfield(L, -1, "__inputFuncs") == LUA_TTABLE && lua_geti(L, -1, event.type) == LUA_TFUNCTION)
+        {
+            handled = true;
+            luaL_checkstack(L, count + kHandlerRoom, nullptr);
+            for (int k = 0; k < count; ++k)
+                lua_pushvalue(L, first + k);
+            store[i].SpawnCoroutine(L, count);
+        }
+        lua_settop(L, base);
+    }
+    // A script that handles Close decides whether the game ends.
+    if (event.type == Close && handled)
+        input.closeRequested = false;
+    lua_settop(L, first - 1);
+}
 } // namespace
 
 void InputSystem::Update(Core::Game& game, Space& space, double, double, double)
@@ -90,38 +121,21 @@ void InputSystem::Update(Core::Game& game, Space& space, double, double, double)
         return;
     Debug::ProfileScope scope("Input");
     int top = lua_gettop(L);
-    luaL_checkstack(L, kStackRoom, nullptr);
+    if (lua_checkstack(L, kStackRoom) == 0)
+    {
+        Debug::LogError("LuaSystem", "Lua error in input delivery: stack overflow");
+        return;
+    }
 
     EventQueue working(frame);
     InputEvent event;
     while (working.TryPop(event))
     {
-        int first = lua_gettop(L) + 1;
-        int count = PushArguments(L, game, event);
-        bool handled = false;
-        auto& store = space.GetStore<Components::ScriptComponent>();
-        // The reads below honour metamethods, which may run scripts that grow the store (moving every
-        // component): the count and the component are read again each time.
-        for (uint32_t i = 0; i < store.Count(); ++i)
-        {
-            int base = lua_gettop(L);
-            if (lua_geti(L, LUA_REGISTRYINDEX, store[i].envRef) == LUA_TTABLE &&
-                lua_getfield(L, -1, "__inputFuncs") == LUA_TTABLE &&
-                lua_geti(L, -1, event.type) == LUA_TFUNCTION)
-            {
-                handled = true;
-                luaL_checkstack(L, count + kHandlerRoom, nullptr);
-                for (int k = 0; k < count; ++k)
-                    lua_pushvalue(L, first + k);
-                store[i].SpawnCoroutine(L, count);
-            }
-            lua_settop(L, base);
-        }
-        // A script that handles Close decides whether the game ends.
-        if (event.type == Close && handled)
-            closeRequested = false;
-        lua_settop(L, first - 1);
+        // Each event's delivery runs protected: a finalizer or metamethod that fails costs the event only.
+        Lua::ProtectedCall(L, "Lua error in input delivery: ",
+                           [&](lua_State* state) { Deliver(state, *this, game, space, event); });
     }
     lua_settop(L, top);
 }
+
 } // namespace Input

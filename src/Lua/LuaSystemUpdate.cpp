@@ -3,6 +3,7 @@
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Lua/ProtectedCall.h"
 #include "Lua/ScriptCoroutine.h"
 #include "Lua/SortScriptsByPriority.h"
 #include "Objects/Space.h"
@@ -55,60 +56,75 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
 
     // Counts are read again after every step, so components and coroutines added meanwhile are reached in
     // the same pass. Components are not deleted before the sweep, so a position keeps its component.
-    for (uint32_t i = 0; i < store.Count(); ++i)
+    // The walk runs protected, so that a failing finalizer at one of the engine's own pushes costs one
+    // step only: the walk then goes on after it.
+    uint32_t i = 0;
+    size_t j = 0;
+    for (bool done = false; !done;)
     {
-        for (size_t j = 0; j < store[i].coroutines.size();)
-        {
-            const char* name = ScopeName(store[i].source);
-            if (name != scriptScopeName)
+        bool ran = ProtectedCall(
+            state, "Lua error in component coroutine: ",
+            [&](lua_State*)
             {
-                scriptScope.reset();
-                scriptScope.emplace(name);
-                scriptScopeName = name;
-            }
-            // The next coroutine's thread is fetched while this one runs: the threads lie scattered
-            // over the heap. The hint may be stale; a prefetch never faults.
-            if (j + 1 < store[i].coroutines.size())
-                __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
-            else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
-                __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
-            // And the coroutine list after that, whose hint is read next time.
-            if (j == 0 && i + 2 < store.Count())
-                __builtin_prefetch(store[i + 2].coroutines.data());
-            int height = lua_gettop(state);
+                for (; i < store.Count(); ++i, j = 0)
+                {
+                    for (; j < store[i].coroutines.size();)
+                    {
+                        const char* name = ScopeName(store[i].source);
+                        if (name != scriptScopeName)
+                        {
+                            scriptScope.reset();
+                            scriptScope.emplace(name);
+                            scriptScopeName = name;
+                        }
+                        // The next coroutine's thread is fetched while this one runs: the threads lie
+                        // scattered over the heap. The hint may be stale; a prefetch never faults.
+                        if (j + 1 < store[i].coroutines.size())
+                            __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
+                        else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
+                            __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
+                        // And the coroutine list after that, whose hint is read next time.
+                        if (j == 0 && i + 2 < store.Count())
+                            __builtin_prefetch(store[i + 2].coroutines.data());
+                        int height = lua_gettop(state);
 
-            // A copy: while the script runs, the store may grow (moving every component) and the
-            // coroutine list may grow or be emptied by the script replacing its own script.
-            ScriptCoroutine record = store[i].coroutines[j];
-            const void* thread = nullptr;
-            int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
+                        // A copy: while the script runs, the store may grow (moving every component) and the
+                        // coroutine list may grow or be emptied by the script replacing its own script.
+                        ScriptCoroutine record = store[i].coroutines[j];
+                        const void* thread = nullptr;
+                        int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
 
-            if (lua_gettop(state) != height)
-                Debug::LogError("LuaSystem", "Running coroutine did not preserve the lua stack");
+                        if (lua_gettop(state) != height)
+                            Debug::LogError("LuaSystem", "Running coroutine did not preserve the lua stack");
 
-            // Found again where it lies now. When it is gone, its component was cleaned up while it ran,
-            // which released its reference: nothing is written, removed or released, and the walk moves
-            // on (new coroutines at this position run next frame, so a script that replaces itself at
-            // once cannot hold the frame).
-            std::vector<ScriptCoroutine>& list = store[i].coroutines;
-            bool present = j < list.size() && list[j].threadRef == record.threadRef &&
-                           (thread == nullptr || RefersTo(state, record.threadRef, thread));
-            if (!present)
-            {
-                ++j;
-                continue;
-            }
-            if (result == 1)
-            {
-                record.threadHint = thread;
-                list[j] = record;
-                ++j;
-                continue;
-            }
-            if (record.threadRef > 0)
-                luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
-        }
+                        // Found again where it lies now. When it is gone, its component was cleaned up while
+                        // it ran, which released its reference: nothing is written, removed or released, and
+                        // the walk moves on (new coroutines at this position run next frame, so a script that
+                        // replaces itself at once cannot hold the frame).
+                        std::vector<ScriptCoroutine>& list = store[i].coroutines;
+                        bool present = j < list.size() && list[j].threadRef == record.threadRef &&
+                                       (thread == nullptr || RefersTo(state, record.threadRef, thread));
+                        if (!present)
+                        {
+                            ++j;
+                            continue;
+                        }
+                        if (result == 1)
+                        {
+                            record.threadHint = thread;
+                            list[j] = record;
+                            ++j;
+                            continue;
+                        }
+                        if (record.threadRef > 0)
+                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
+                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+                    }
+                }
+                done = true;
+            });
+        if (!ran)
+            ++j;
     }
 }
 

@@ -218,3 +218,43 @@ TEST_F(ScriptDelivery, NoHandlerNoWithdrawalAndOtherEntriesSkipped)
     EXPECT_TRUE(log.Lines().empty()) << "skipped without a message";
 }
 } // namespace
+
+TEST_F(ScriptDelivery, LuaErrorsDuringDeliveryAreLoggedAndTheGameGoesOn)
+{
+    AddInputScript(root(), "FailingLookUp.lua", "one");
+    AddInputScript(root(), "Recorder.lua", "two");
+    Frame(1.0 / 60.0);
+    TakeRecords();
+    {
+        TestSupport::LogCapture log;
+        FrameWith({Make(Input::KeyDown, 0x41), Make(Input::KeyUp, 0x42)});
+        // The failed event reaches no one; the next one reaches both.
+        EXPECT_EQ(TakeRecords(), (Records{"one ran KeyUp B", "two KeyUp(string:B)"}));
+        EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Lua error in input delivery: "), 1u);
+        EXPECT_TRUE(log.Contains("LuaSystem", Debug::Level::Error, "one look-up failed"));
+        EXPECT_TRUE(log.Contains("LuaSystem", Debug::Level::Error, "stack traceback"));
+    }
+
+    AddInputScript(root(), "FailingGlobals.lua", "three");
+    Frame(1.0 / 60.0);
+    TestSupport::LogCapture log;
+    FrameWith({Make(Input::KeyUp, 0x43)});
+    EXPECT_TRUE(log.Contains("LuaSystem", Debug::Level::Error, "no global __inputFuncs"));
+    EXPECT_EQ(TakeRecords(), (Records{"one ran KeyUp C", "two KeyUp(string:C)"}));
+}
+
+TEST_F(ScriptDelivery, FailingFinalizersDuringTheEnginesPushesAreLogged)
+{
+    AddInputScript(root(), "FailingFinalizers.lua", "f");
+    Frame(1.0 / 60.0);
+    TestSupport::LogCapture log;
+    std::vector<std::string> paths(50, std::string(4096, 'p'));
+    std::vector<InputEvent> events;
+    for (std::string& path : paths)
+        events.push_back(Dropped(new std::string(path), 1, 2));
+    FrameWith(events);
+    Frames(3, 1.0 / 60.0);
+    EXPECT_TRUE(log.Contains("LuaSystem", Debug::Level::Error, "Lua error in input delivery: "));
+    EXPECT_TRUE(log.Contains("LuaSystem", Debug::Level::Error, "finalizer failed"));
+    EXPECT_FALSE(TakeRecords().empty());
+}
