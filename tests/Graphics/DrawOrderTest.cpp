@@ -238,6 +238,18 @@ TEST_F(DrawOrder, SquareWhoseTransformWasRemovedIsLoggedAndSkipped)
     EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, "Square comopnent has no transform!"), 1u);
     EXPECT_TRUE(Near(WorldPixel(0.0f, 0.0f), TestSupport::kBackground));
     EXPECT_TRUE(Near(WorldPixel(3.0f, 0.0f), TestSupport::kGreen));
+
+    // Once per component, not once per frame; another orphan logs its own line.
+    Frame();
+    Frame();
+    EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, "Square comopnent has no transform!"), 1u);
+    GameObjectHandle second = AddSquare(-3.0f, 0.0f, 2, kRedColour);
+    second.Get().RemoveComponent(Components::Transform);
+    space().DeleteDestroyedObjects(game);
+    Frame();
+    Frame();
+    EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, "Square comopnent has no transform!"), 2u);
+    EXPECT_TRUE(Near(WorldPixel(3.0f, 0.0f), TestSupport::kGreen));
 }
 // The update's scopes as the profiler overlay names them: "Graphics/Setup render/Sort" and so on.
 std::vector<std::string> ScopePaths(const std::vector<Debug::ProfileNode>& nodes, int32_t index,

@@ -17,8 +17,11 @@ void SquareComponent::Draw(::Graphics::GraphicsSystem& graphics, Space& space)
     const TransformComponent* placement = space.GetStore<TransformComponent>().Get(transform);
     if (placement == nullptr)
     {
-        // A script may remove the Transform; the square is skipped rather than ending the game.
-        Debug::LogError("Graphics", "Square comopnent has no transform!");
+        // A script may remove the Transform; the square is skipped rather than ending the game, and
+        // said once rather than every frame.
+        if (!missingTransformLogged)
+            Debug::LogError("Graphics", "Square comopnent has no transform!");
+        missingTransformLogged = true;
         return;
     }
     ::Graphics::DebugSquare square;

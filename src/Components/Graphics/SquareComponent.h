@@ -19,7 +19,7 @@ public:
     // Takes the owner's Transform, adding one to the owner when it has none.
     explicit SquareComponent(const GameObjectHandle& ownerHandle);
 
-    // Queues the square; a Transform that no longer resolves is logged and nothing is queued.
+    // Queues the square; a Transform that no longer resolves is logged (once) and nothing is queued.
     void Draw(::Graphics::GraphicsSystem& graphics, Space& space) override;
 
     // The component that script argument 1 refers to; raises a Lua error for anything else. A component
@@ -30,5 +30,6 @@ public:
 
     vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
     vec2 size{1.0f, 1.0f}; // world units before the Transform's scale
+    bool missingTransformLogged = false;
 };
 } // namespace Components::Graphics
