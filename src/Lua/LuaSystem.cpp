@@ -10,6 +10,8 @@
 #include "lualib.h"
 
 #include <cstdlib>
+#include <string>
+#include <unordered_set>
 
 namespace Lua
 {
@@ -63,8 +65,48 @@ void LuaSystem::RegisterLua(LuaSystem& lua)
 void LuaSystem::Shutdown()
 {
     if (state != nullptr)
+    {
+        RunPendingFinalizers(state);
         lua_close(state);
+    }
     state = nullptr;
+}
+
+namespace
+{
+int CollectFully(lua_State* L)
+{
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return 0;
+}
+} // namespace
+
+void LuaSystem::RunPendingFinalizers(lua_State* L)
+{
+    // The close would run every pending finalizer unprotected, leaving each failure's error value on the
+    // stack. Protected full collections run them first: a failed one stops at its error, and the next
+    // goes on from there, until one completes without an error.
+    constexpr int32_t kMaxErrors = 10000000;
+    std::unordered_set<std::string> logged;
+    int32_t errors = 0;
+    lua_settop(L, 0);
+    while (errors < kMaxErrors)
+    {
+        lua_pushcfunction(L, CollectFully);
+        if (lua_pcall(L, 0, 0, 0) == LUA_OK)
+            break;
+        ++errors;
+        const char* message = lua_tostring(L, -1);
+        std::string text = message != nullptr ? message : "(error object is not a string)";
+        if (logged.insert(text).second)
+            Debug::LogError("LuaSystem", ("Lua error in finalizer at shutdown: " + text).c_str());
+        lua_settop(L, 0);
+    }
+    if (errors > 1)
+    {
+        std::string text = std::to_string(errors) + " finalizer errors at shutdown";
+        Debug::LogError("LuaSystem", text.c_str());
+    }
 }
 
 void* LuaSystem::Allocate(void*, void* block, size_t, size_t newSize)

@@ -38,6 +38,9 @@ public:
 
     // The state's allocation function; the user value is the system.
     static void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize);
+    // Runs the finalizers waiting in the state under protected full collections, logging each error
+    // text once, so that closing the state has none left to run.
+    static void RunPendingFinalizers(lua_State* L);
     // The state's panic function: a fatal error with the message and its traceback.
     static int Panic(lua_State* L);
 

@@ -73,6 +73,24 @@ TEST_F(LuaSystemTest, ShutdownClosesTheStateAndInitializeMakesANewOne)
     EXPECT_EQ(Run("assert(wait)"), "");
 }
 
+TEST_F(LuaSystemTest, FailingFinalizersLeftBehindAreRunProtectedBeforeTheClose)
+{
+    // Enough failing finalizers to overflow the stack if the close ran them.
+    ASSERT_EQ(Run("collectgarbage('stop') for i = 1, 300000 do setmetatable({}, {__gc = function() "
+                  "error('finalizer ' .. i % 2) end}) end"
+                  " Kept = setmetatable({}, {__gc = function() Finalized = true end})"),
+              "");
+    LogCapture log;
+    lua.Shutdown();
+    EXPECT_EQ(lua.state, nullptr);
+    // Each error text once.
+    EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "finalizer 0"), 1u);
+    EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "finalizer 1"), 1u);
+    EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "300000 finalizer errors"), 1u);
+    ASSERT_TRUE(lua.Initialize(nullptr));
+    L = lua.state;
+}
+
 TEST_F(LuaSystemTest, AllocateFreesOnZeroAndReallocatesOtherwise)
 {
     void* block = Lua::LuaSystem::Allocate(&lua, nullptr, 0, 16);
