@@ -2,6 +2,7 @@
 #include "Core/Game.h"
 #include "Core/GameSettings.h"
 #include "Core/Window.h"
+#include "Platform/QuitSignals.h"
 #include "Platform/Random.h"
 
 #include <clocale>
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         Window window = Window::Create(width, height, settings.fullscreen);
+        Platform::EndOnSecondQuitSignal();
         {
             Core::Game game(&window, settings);
             result = game.Run();

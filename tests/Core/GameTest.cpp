@@ -267,6 +267,23 @@ TEST(GameProcess, QuitSignalEndsTheGameCleanly)
     }
 }
 
+TEST(GameProcess, SecondQuitSignalEndsAScriptStuckInALoop)
+{
+    TempDirectory folder;
+    folder.Write("Data/Levels/Start.lvl", "return { Name = 'Stuck', Script = 'Scripts/Stuck.lua' }\n");
+    folder.Write("Data/Scripts/Stuck.lua", "print('stuck') io.stdout:flush() while true do end\n");
+    TestSupport::CopyShaders(folder.Path() / "Data");
+    for (int signal : {15, 2})
+    {
+        TestSupport::ProcessResult result = TestSupport::RunProcess(
+            {QS_GAME_EXECUTABLE, "--fullscreen", "n", "--level", "Levels/Start.lvl"}, folder.Path().string(),
+            {"SDL_VIDEODRIVER=offscreen"}, 1500, signal, 20000, 2);
+        EXPECT_NE(result.output.find("stuck"), std::string::npos) << result.output << result.errors;
+        // Ended by the signal itself, as an unhandled one would end it.
+        EXPECT_EQ(result.signal, signal) << result.output << result.errors;
+    }
+}
+
 TEST(GameProcess, MissingDataFolderEndsBeforeTheWindowShows)
 {
     TempDirectory folder;

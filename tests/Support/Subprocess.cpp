@@ -15,7 +15,7 @@ namespace TestSupport
 {
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::string& directory,
                          const std::vector<std::string>& environment, int signalAfterMs, int signalNumber,
-                         int timeoutMs)
+                         int timeoutMs, int signalCount)
 {
     int outPipe[2];
     int errPipe[2];
@@ -44,17 +44,17 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
 
     ProcessResult result;
     auto start = std::chrono::steady_clock::now();
-    bool signalled = false;
+    int signalled = 0;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen)
     {
         auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                 .count();
-        if (signalAfterMs > 0 && !signalled && elapsed >= signalAfterMs)
+        if (signalAfterMs > 0 && signalled < signalCount && elapsed >= signalAfterMs + 300 * signalled)
         {
             kill(pid, signalNumber);
-            signalled = true;
+            ++signalled;
         }
         if (elapsed >= timeoutMs)
         {
