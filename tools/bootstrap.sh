@@ -13,7 +13,7 @@ packages=(
   libgl-dev libegl-dev libgl1-mesa-dri
   zlib1g-dev
   libopenal-dev libsndfile1-dev libopenal1 libsndfile1
-  xvfb xauth xdotool
+  xvfb xauth xdotool openbox
   libgtest-dev
   libpng-dev
   clang libclang-rt-14-dev
