@@ -31,11 +31,14 @@ void TranslateWindowState(WindowHandle window, const SDL_WindowEvent& event, std
         break;
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        // The other window of an activation is always null here.
-        out.push_back(Message{window, Msg::Activate, 1, 0});
+        MakeFocusMessages(window, true, out);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        out.push_back(Message{window, Msg::Activate, kWaInactive, 0});
+        MakeFocusMessages(window, false, out);
+        break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+        RetakeFocusAfterOwnChange(window);
         break;
     default:
         break;

@@ -177,6 +177,7 @@ void MakeKeyMessages(WindowHandle window, int scancode, bool down, bool repeat, 
         return;
     // The Alt key counts as held in its own messages, its release included.
     bool alt = altHeld || key.virtualKey == kVkMenu;
+    window->altHeld = key.virtualKey == kVkMenu ? down : altHeld;
     LParam lParam = 1; // repeat count
     if (key.extended)
         lParam |= kKeyExtended;
@@ -205,8 +206,10 @@ void MakeTextMessages(WindowHandle window, const char* text, std::vector<Message
     std::u16string units;
     for (char32_t codePoint : codePoints)
         AppendUtf16(codePoint, units);
+    // With Alt held a character is a system character, which the procedure leaves alone.
+    uint32_t message = window->altHeld ? Msg::SysChar : Msg::Char;
     for (char16_t unit : units)
-        out.push_back(Message{window, Msg::Char, static_cast<WParam>(unit), 1});
+        out.push_back(Message{window, message, static_cast<WParam>(unit), 1});
 }
 
 LParam PackPoint(int x, int y)
@@ -252,8 +255,65 @@ void MakeWheelMessage(WindowHandle window, int notches, Point screen, std::vecto
     out.push_back(Message{window, Msg::MouseWheel, wParam, PackPoint(screen.x, screen.y)});
 }
 
+namespace
+{
+constexpr uint32_t kOwnChangeMs = 750;
+
+bool InOwnChange(WindowHandle window)
+{
+    return window->ownChangeUntil != 0 && !SDL_TICKS_PASSED(SDL_GetTicks(), window->ownChangeUntil);
+}
+
+void TakeFocusBack(WindowHandle window)
+{
+    SDL_RaiseWindow(window->sdl);
+    SDL_SetWindowInputFocus(window->sdl);
+}
+} // namespace
+
+void NoteOwnChange(WindowHandle window)
+{
+    if (!InOwnChange(window))
+        window->focusedBeforeChange = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    window->ownChangeUntil = SDL_GetTicks() + kOwnChangeMs;
+    if (window->ownChangeUntil == 0)
+        window->ownChangeUntil = 1;
+}
+
+void MakeFocusMessages(WindowHandle window, bool gained, std::vector<Message>& out)
+{
+    if (gained)
+    {
+        if (window->lossHidden)
+        {
+            window->lossHidden = false;
+            return;
+        }
+        // The other window of an activation is always null here.
+        out.push_back(Message{window, Msg::Activate, 1, 0});
+        return;
+    }
+    if (InOwnChange(window))
+    {
+        window->lossHidden = true;
+        if (window->focusedBeforeChange)
+            TakeFocusBack(window);
+        return;
+    }
+    window->lossHidden = false;
+    out.push_back(Message{window, Msg::Activate, kWaInactive, 0});
+}
+
+void RetakeFocusAfterOwnChange(WindowHandle window)
+{
+    if (window->lossHidden && InOwnChange(window))
+        TakeFocusBack(window);
+}
+
 void MakeMinimizedMessages(WindowHandle window, std::vector<Message>& out)
 {
+    if (InOwnChange(window))
+        return;
     if (window->ownMinimizeUntil != 0)
     {
         bool own = !SDL_TICKS_PASSED(SDL_GetTicks(), window->ownMinimizeUntil);

@@ -22,7 +22,8 @@ uint32_t VirtualKeyFromScancode(int scancode);
 // and on a press without Alt the character message of backspace, tab, return and escape.
 void MakeKeyMessages(WindowHandle window, int scancode, bool down, bool repeat, bool altHeld,
                      std::vector<Message>& out);
-// One character message per UTF-16 code unit of the UTF-8 text; nothing for malformed text.
+// One character message per UTF-16 code unit of the UTF-8 text, the system-character message while
+// Alt is held; nothing for malformed text.
 void MakeTextMessages(WindowHandle window, const char* text, std::vector<Message>& out);
 // Client coordinates as the low and high words.
 LParam PackPoint(int x, int y);
@@ -33,8 +34,17 @@ void MakeMouseButtonMessage(WindowHandle window, int button, bool down, int x, i
                             std::vector<Message>& out);
 // `notches` away from the user are positive; 120 per notch in the high word of WParam, nothing for 0.
 void MakeWheelMessage(WindowHandle window, int notches, Point screen, std::vector<Message>& out);
-// The window was minimised: the minimise system command, unless the layer minimised it itself.
+// The window was minimised: the minimise system command, unless the layer minimised it itself or
+// changes its style or place.
 void MakeMinimizedMessages(WindowHandle window, std::vector<Message>& out);
+// Notes that the layer itself is about to change the window's style, size or place (on the window's
+// thread): the focus and minimise notices that follow for a while are its doing, not the user's.
+void NoteOwnChange(WindowHandle window);
+// The window gained or lost the focus: the activation message, unless the loss follows the layer's own
+// change (then the focus is taken back, and the gain that ends the loss is kept back too).
+void MakeFocusMessages(WindowHandle window, bool gained, std::vector<Message>& out);
+// The window was shown or exposed again: a focus kept back after the layer's own change is taken back.
+void RetakeFocusAfterOwnChange(WindowHandle window);
 // The files of one drop arrive between BeginDrop and CompleteDrop, which makes the drop-files message
 // with a drop handle at the last mouse position; nothing when the window does not accept files.
 void BeginDrop(WindowHandle window);

@@ -35,6 +35,10 @@ struct NativeWindow
     bool collectingDrop = false;        // between SDL's drop-begin and drop-complete
     std::vector<std::string> dropFiles; // UTF-8 paths of the drop being collected
     uint32_t ownMinimizeUntil = 0;      // SDL ticks (ms) until which a minimise is our own request
+    bool altHeld = false;               // as of the last key message
+    uint32_t ownChangeUntil = 0;        // SDL ticks (ms) until which focus changes follow our own change
+    bool focusedBeforeChange = false;   // the window had the focus when our change began
+    bool lossHidden = false;            // a focus loss of our own change was kept from the procedure
 };
 
 // Minimises the window on its thread, noting that the minimise that follows is ours and not the

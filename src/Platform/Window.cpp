@@ -2,6 +2,7 @@
 
 #include "Platform/DropFiles.h"
 #include "Platform/NativeWindow.h"
+#include "Platform/InputMessages.h"
 #include "Platform/SanitizerModules.h"
 #include "Platform/WindowConstants.h"
 
@@ -46,6 +47,7 @@ bool EnsureVideo()
 
 void ApplyStyle(WindowHandle window, int32_t style)
 {
+    NoteOwnChange(window);
     SDL_SetWindowBordered(window->sdl, (style & Style::Caption) != 0 ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowResizable(window->sdl, (style & Style::ThickFrame) != 0 ? SDL_TRUE : SDL_FALSE);
     bool shown = (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
@@ -274,6 +276,7 @@ bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, uint
     RunOnWindowThread(window,
                       [=]
                       {
+                          NoteOwnChange(window);
                           if ((flags & Pos::NoMove) == 0)
                               SDL_SetWindowPosition(window->sdl, x, y);
                           if ((flags & Pos::NoSize) == 0)
@@ -286,6 +289,11 @@ bool ShowWindow(WindowHandle window, int command)
 {
     if (!IsLive(window))
         return false;
+    // The style's visible bit follows, as the style query reports it; a minimised window stays visible.
+    if (command == Show::Hide)
+        window->style &= ~Style::Visible;
+    else
+        window->style |= Style::Visible;
     RunOnWindowThread(window,
                       [window, command]
                       {

@@ -19,6 +19,7 @@ constexpr uint32_t KeyUp = 0x0101;
 constexpr uint32_t Char = 0x0102;
 constexpr uint32_t SysKeyDown = 0x0104;
 constexpr uint32_t SysKeyUp = 0x0105;
+constexpr uint32_t SysChar = 0x0106;
 constexpr uint32_t SysCommand = 0x0112;
 constexpr uint32_t MouseMove = 0x0200;
 constexpr uint32_t LButtonDown = 0x0201;

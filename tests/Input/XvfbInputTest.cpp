@@ -33,6 +33,7 @@ using TestSupport::RunProcess;
 
 const char* const kXvfbRun = "/usr/bin/xvfb-run";
 const char* const kXdotool = "/usr/bin/xdotool";
+const char* const kOpenbox = "/usr/bin/openbox";
 
 bool Inner()
 {
@@ -146,6 +147,23 @@ TEST(XvfbInput, UnderARealDisplay)
     EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
 }
 
+// The window-mode tests again, with a window manager managing the window.
+TEST(XvfbInput, UnderARealDisplayWithAWindowManager)
+{
+    if (Inner())
+        GTEST_SKIP() << "already under the display";
+    if (access(kXvfbRun, X_OK) != 0 || access(kXdotool, X_OK) != 0 || access(kOpenbox, X_OK) != 0)
+        GTEST_SKIP() << "xvfb-run, xdotool or openbox missing";
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    ProcessResult result = RunProcess(
+        {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c",
+         std::string(kOpenbox) + " & sleep 1; exec \"$0\" --gtest_filter=XvfbInner.Fullscreen*", self},
+        std::filesystem::current_path().string(), {"QS_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
+    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
+}
+
 TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)
 {
     if (!Inner())
@@ -167,7 +185,7 @@ TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)
     Xdotool({"keydown", "b", "sleep", "1", "keyup", "b"});
     Xdotool({"mousemove", "--window", id, "10", "20", "click", "1", "click", "3", "click", "2", "click", "4",
              "click", "5"});
-    Xdotool({"key", "--delay", "30", "alt+F4"});
+    Xdotool({"key", "--delay", "30", "alt+a", "alt+F4"});
     std::vector<std::string> events = PumpFor(input, 1000);
 
     // Under Xvfb, xdotool presses the left modifier with the right one; the right one arrives as such.
@@ -182,8 +200,11 @@ TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)
     EXPECT_EQ(Count(events, "KeyDown 42"), 1) << "a held key repeats nothing\n" << Join(events);
     EXPECT_EQ(Count(events, "KeyDown 79") + Count(events, "KeyUp 79"), 0) << "F10 alone";
     EXPECT_EQ(Count(events, "Close"), 1);
+    EXPECT_EQ(Count(events, "Char 61"), 1) << "Alt+A types a system character, which makes no event\n"
+                                           << Join(events);
+    EXPECT_TRUE(InOrder(events, {"KeyDown a4", "KeyDown 41", "KeyUp 41", "KeyDown 73"})) << Join(events);
     EXPECT_EQ(Count(events, "KeyUp 73"), 1) << "keys released after Alt+F4 arrive too";
-    EXPECT_EQ(Count(events, "KeyUp a4"), 1);
+    EXPECT_EQ(Count(events, "KeyUp a4"), 2);
     EXPECT_NE(Platform::GetSdlWindow(window.handle), nullptr) << "Alt+F4 leaves the window";
     input.Shutdown();
     // Out of the way of the next test's window search (windows outlive their objects).
@@ -266,4 +287,69 @@ TEST(XvfbInner, ClosingTheGameWithoutAHandlerEndsIt)
     EXPECT_EQ(game.exitCode, 0) << game.output << game.errors;
     EXPECT_NE(game.output.find("[Game] [Debug]: Starting Game..."), std::string::npos) << game.output;
     EXPECT_EQ(game.errors, "");
+}
+
+namespace
+{
+// The game started windowed or fullscreen; F11 pressed twice. After each switch the window must be
+// shown, hold the focus, cover the screen or have its own size, take keys, and the game must run on.
+void SwitchTwiceWithF11(bool startFullscreen)
+{
+    TestSupport::TempDirectory folder;
+    folder.Write("Data/Levels/Start.lvl", "return { Name = 'Keys', Script = 'Scripts/Keys.lua' }\n");
+    folder.Write("Data/Scripts/Keys.lua",
+                 "Input.ConnectKeyDown(function(key) print('key ' .. key) io.stdout:flush() end)\n");
+    TestSupport::CopyShaders(folder.Path() / "Data");
+    ProcessResult game;
+    std::thread runner(
+        [&]
+        {
+            game = RunProcess({QS_GAME_EXECUTABLE, "--fullscreen", startFullscreen ? "y" : "n", "--width",
+                               "800", "--height", "600"},
+                              folder.Path().string(), {}, 0, 15, 20000);
+        });
+    std::string id = FindWindow("quellstorm");
+    ASSERT_FALSE(id.empty());
+    Xdotool({"windowfocus", "--sync", id});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const char* keys[] = {"q", "w"};
+    bool fullscreen = startFullscreen;
+    for (const char* key : keys)
+    {
+        Xdotool({"key", "F11"});
+        fullscreen = !fullscreen;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        std::string visible = Xdotool({"search", "--onlyvisible", "--classname", "quellstorm"});
+        EXPECT_NE(visible.find(id), std::string::npos)
+            << "shown, " << (fullscreen ? "fullscreen" : "windowed");
+        std::string focus = Xdotool({"getwindowfocus"});
+        EXPECT_EQ(focus.substr(0, focus.find('\n')), id)
+            << "focused, " << (fullscreen ? "fullscreen" : "windowed");
+        std::string geometry = Xdotool({"getwindowgeometry", id});
+        EXPECT_NE(geometry.find(fullscreen ? "1280x1024" : "800x600"), std::string::npos) << geometry;
+        Xdotool({"key", key});
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    Xdotool({"key", "alt+F4"});
+    runner.join();
+    EXPECT_EQ(game.exitCode, 0) << game.output << game.errors;
+    EXPECT_NE(game.output.find("key Q"), std::string::npos) << game.output;
+    EXPECT_NE(game.output.find("key W"), std::string::npos) << game.output;
+    EXPECT_EQ(game.output.find("pausing game"), std::string::npos) << game.output;
+}
+} // namespace
+
+TEST(XvfbInner, FullscreenSwitchesBothWaysFromAWindowedStart)
+{
+    if (!Inner())
+        GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
+    SwitchTwiceWithF11(false);
+}
+
+TEST(XvfbInner, FullscreenSwitchesBothWaysFromAFullscreenStart)
+{
+    if (!Inner())
+        GTEST_SKIP() << "runs under xvfb-run from XvfbInput";
+    SwitchTwiceWithF11(true);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace
@@ -157,6 +159,23 @@ TEST(InputMessages, TextBecomesOneCharacterPerUtf16Unit)
     }
 }
 
+TEST(InputMessages, TextTypedWithAltHeldIsASystemCharacter)
+{
+    std::vector<Message> out;
+    MakeKeyMessages(Handle(), kScanLAlt, true, false, true, out);
+    MakeKeyMessages(Handle(), kScanA, true, false, true, out);
+    MakeTextMessages(Handle(), "a", out);
+    MakeKeyMessages(Handle(), kScanA, false, false, true, out);
+    MakeKeyMessages(Handle(), kScanLAlt, false, false, false, out);
+    MakeKeyMessages(Handle(), kScanA, true, false, false, out);
+    MakeTextMessages(Handle(), "a", out);
+    std::vector<uint32_t> messages;
+    for (const Message& message : out)
+        messages.push_back(message.message);
+    EXPECT_EQ(messages, (std::vector<uint32_t>{Msg::SysKeyDown, Msg::SysKeyDown, Msg::SysChar, Msg::SysKeyUp,
+                                               Msg::SysKeyUp, Msg::KeyDown, Msg::Char}));
+}
+
 TEST(InputMessages, MouseCoordinatesAreSigned16BitWords)
 {
     std::vector<Message> out;
@@ -211,6 +230,49 @@ TEST(InputMessages, OnlyTheUsersMinimiseIsTheMinimiseCommand)
     out.clear();
     MakeMinimizedMessages(Handle(), out);
     EXPECT_EQ(out.size(), 1u) << "the next one is the user's again";
+}
+
+TEST(InputMessages, FocusAndMinimiseNoticesOfTheLayersOwnChangesAreKeptBack)
+{
+    std::vector<Message> out;
+    MakeFocusMessages(Handle(), false, out);
+    MakeFocusMessages(Handle(), true, out);
+    ASSERT_EQ(out.size(), 2u) << "the user's own focus changes";
+    EXPECT_EQ(out[0].message, Msg::Activate);
+    EXPECT_EQ(out[0].wParam, kWaInactive);
+    EXPECT_EQ(out[1].wParam, 1u);
+
+    // A style change and a move, as entering and leaving fullscreen make them.
+    for (int change = 0; change < 2; ++change)
+    {
+        if (change == 0)
+            SetWindowLong(Handle(), kGwlStyle, GetWindowLong(Handle(), kGwlStyle) ^ Style::ThickFrame);
+        else
+            SetWindowPos(Handle(), 0, 0, 640, 480, 0x34);
+        out.clear();
+        MakeFocusMessages(Handle(), false, out);
+        MakeMinimizedMessages(Handle(), out);
+        MakeFocusMessages(Handle(), true, out);
+        EXPECT_TRUE(out.empty()) << change;
+    }
+    SetWindowLong(Handle(), kGwlStyle, GetWindowLong(Handle(), kGwlStyle) ^ Style::ThickFrame);
+
+    // Later ones are the user's again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    out.clear();
+    MakeFocusMessages(Handle(), false, out);
+    MakeFocusMessages(Handle(), true, out);
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(InputMessages, ShowingAndHidingSetTheVisibleStyle)
+{
+    int32_t before = GetWindowLong(Handle(), kGwlStyle);
+    ShowWindow(Handle(), Show::Show);
+    EXPECT_NE(GetWindowLong(Handle(), kGwlStyle) & Style::Visible, 0);
+    ShowWindow(Handle(), Show::Hide);
+    EXPECT_EQ(GetWindowLong(Handle(), kGwlStyle) & Style::Visible, 0);
+    SetWindowLong(Handle(), kGwlStyle, before);
 }
 
 TEST(InputMessages, DropCollectsTheFilesOfOneDrop)
