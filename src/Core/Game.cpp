@@ -2,6 +2,7 @@
 
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Lua/ProtectedCall.h"
 
 namespace Core
 {
@@ -80,19 +81,24 @@ void Game::RestartLevel()
 {
     for (Space* child = rootSpace.firstChild.get(); child != nullptr; child = child->nextSibling.get())
         child->destroyRequested = true;
-    if (rootSpace.destroyRequested)
-    {
-        rootSpace.DestroyNow(*this);
-    }
-    else
-    {
-        for (Space* child = rootSpace.firstChild.get(); child != nullptr;)
-        {
-            Space* next = child->nextSibling.get();
-            child->DestroyMarkedSpaces(*this);
-            child = next;
-        }
-    }
+    // Destroying releases script resources: a failing finalizer there is logged.
+    Lua::ProtectedCall(lua.GetState(), "Lua error while restarting the level: ",
+                       [this](lua_State*)
+                       {
+                           if (rootSpace.destroyRequested)
+                           {
+                               rootSpace.DestroyNow(*this);
+                           }
+                           else
+                           {
+                               for (Space* child = rootSpace.firstChild.get(); child != nullptr;)
+                               {
+                                   Space* next = child->nextSibling.get();
+                                   child->DestroyMarkedSpaces(*this);
+                                   child = next;
+                               }
+                           }
+                       });
     rootSpace.levelPath = settings.level;
     rootSpace.loadRequested = true;
 }

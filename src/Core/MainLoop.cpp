@@ -214,11 +214,16 @@ void Game::UpdateSystems(double frameTime, double now)
 void Game::EndLoop()
 {
     ForEachChild(rootSpace, [](Space& child) { child.destroyRequested = true; });
-    if (rootSpace.destroyRequested)
-        rootSpace.DestroyNow(*this);
-    else
-        ForEachChild(rootSpace, [this](Space& child) { child.DestroyMarkedSpaces(*this); });
-    rootSpace.DestroyNow(*this);
+    Lua::ProtectedCall(lua.GetState(), "Lua error while destroying spaces: ",
+                       [this](lua_State*)
+                       {
+                           if (rootSpace.destroyRequested)
+                               rootSpace.DestroyNow(*this);
+                           else
+                               ForEachChild(rootSpace,
+                                            [this](Space& child) { child.DestroyMarkedSpaces(*this); });
+                           rootSpace.DestroyNow(*this);
+                       });
 
     for (auto it = systems.rbegin(); it != systems.rend(); ++it)
     {
