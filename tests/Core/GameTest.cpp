@@ -277,7 +277,7 @@ TEST(GameProcess, SecondQuitSignalEndsAScriptStuckInALoop)
     {
         TestSupport::ProcessResult result = TestSupport::RunProcess(
             {QS_GAME_EXECUTABLE, "--fullscreen", "n", "--level", "Levels/Start.lvl"}, folder.Path().string(),
-            {"SDL_VIDEODRIVER=offscreen"}, 1500, signal, 20000, 2);
+            {"SDL_VIDEODRIVER=offscreen"}, 300, signal, 60000, 2, "stuck");
         EXPECT_NE(result.output.find("stuck"), std::string::npos) << result.output << result.errors;
         // Ended by the signal itself, as an unhandled one would end it.
         EXPECT_EQ(result.signal, signal) << result.output << result.errors;

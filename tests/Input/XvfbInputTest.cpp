@@ -291,6 +291,14 @@ TEST(XvfbInner, ClosingTheGameWithoutAHandlerEndsIt)
 
 namespace
 {
+// What xdotool prints, whether or not it found what it was asked for.
+std::string Query(const std::vector<std::string>& args)
+{
+    std::vector<std::string> command = {kXdotool};
+    command.insert(command.end(), args.begin(), args.end());
+    return RunProcess(command, ".", {}, 0, 15, 15000).output;
+}
+
 // The game started windowed or fullscreen; F11 pressed twice. After each switch the window must be
 // shown, hold the focus, cover the screen or have its own size, take keys, and the game must run on.
 void SwitchTwiceWithF11(bool startFullscreen)
@@ -319,15 +327,23 @@ void SwitchTwiceWithF11(bool startFullscreen)
     {
         Xdotool({"key", "F11"});
         fullscreen = !fullscreen;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        std::string visible = Xdotool({"search", "--onlyvisible", "--classname", "quellstorm"});
-        EXPECT_NE(visible.find(id), std::string::npos)
-            << "shown, " << (fullscreen ? "fullscreen" : "windowed");
-        std::string focus = Xdotool({"getwindowfocus"});
-        EXPECT_EQ(focus.substr(0, focus.find('\n')), id)
-            << "focused, " << (fullscreen ? "fullscreen" : "windowed");
-        std::string geometry = Xdotool({"getwindowgeometry", id});
-        EXPECT_NE(geometry.find(fullscreen ? "1280x1024" : "800x600"), std::string::npos) << geometry;
+        // The switch settles within a few frames; the window is looked at until then.
+        std::string visible, focus, geometry;
+        for (int attempt = 0; attempt < 50; ++attempt)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            visible = Query({"search", "--onlyvisible", "--classname", "quellstorm"});
+            focus = Query({"getwindowfocus"});
+            focus = focus.substr(0, focus.find('\n'));
+            geometry = Query({"getwindowgeometry", id});
+            if (visible.find(id) != std::string::npos && focus == id &&
+                geometry.find(fullscreen ? "1280x1024" : "800x600") != std::string::npos)
+                break;
+        }
+        const char* mode = fullscreen ? "fullscreen" : "windowed";
+        EXPECT_NE(visible.find(id), std::string::npos) << "shown, " << mode;
+        EXPECT_EQ(focus, id) << "focused, " << mode;
+        EXPECT_NE(geometry.find(fullscreen ? "1280x1024" : "800x600"), std::string::npos) << mode << geometry;
         Xdotool({"key", key});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }

@@ -15,7 +15,7 @@ namespace TestSupport
 {
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::string& directory,
                          const std::vector<std::string>& environment, int signalAfterMs, int signalNumber,
-                         int timeoutMs, int signalCount)
+                         int timeoutMs, int signalCount, const std::string& signalAfterOutput)
 {
     int outPipe[2];
     int errPipe[2];
@@ -45,13 +45,17 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
     ProcessResult result;
     auto start = std::chrono::steady_clock::now();
     int signalled = 0;
+    long long firstSignalAt = signalAfterMs;
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen)
     {
         auto elapsed =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                 .count();
-        if (signalAfterMs > 0 && signalled < signalCount && elapsed >= signalAfterMs + 300 * signalled)
+        if (signalled == 0 && !signalAfterOutput.empty() &&
+            result.output.find(signalAfterOutput) == std::string::npos)
+            firstSignalAt = elapsed + signalAfterMs;
+        if (signalAfterMs > 0 && signalled < signalCount && elapsed >= firstSignalAt + 300 * signalled)
         {
             kill(pid, signalNumber);
             ++signalled;

@@ -14,9 +14,10 @@ struct ProcessResult
 };
 
 // Runs a program in a folder with extra environment entries ("NAME=value"); when signalAfterMs is
-// positive, sends `signal` after that many milliseconds, `signalCount` times 300 ms apart. Kills it
-// after timeoutMs.
+// positive, sends `signal` after that many milliseconds, `signalCount` times 300 ms apart, the first
+// not before the standard output holds `signalAfterOutput`. Kills it after timeoutMs.
 ProcessResult RunProcess(const std::vector<std::string>& args, const std::string& directory,
                          const std::vector<std::string>& environment = {}, int signalAfterMs = 0,
-                         int signalNumber = 15, int timeoutMs = 60000, int signalCount = 1);
+                         int signalNumber = 15, int timeoutMs = 60000, int signalCount = 1,
+                         const std::string& signalAfterOutput = "");
 } // namespace TestSupport
