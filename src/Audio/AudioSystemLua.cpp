@@ -1,6 +1,7 @@
 // The "Audio" script table: the volume, pause and pitch of the two channel groups.
 #include "Audio/AudioSystem.h"
 #include "Lua/LuaSystem.h"
+#include "Lua/ObjectUpvalue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -12,7 +13,8 @@ namespace
 // The functions take their argument at index 2, so scripts call them with a colon.
 AudioSystem& Upvalue(lua_State* L)
 {
-    return *static_cast<AudioSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *static_cast<AudioSystem*>(
+        Lua::CheckObjectUpvalue(L, lua_upvalueindex(1), Lua::UpvalueKind::AudioSystem, "Audio function"));
 }
 
 // Volumes outside [0, 1] are ignored.
@@ -92,11 +94,13 @@ void AudioSystem::PushLuaTable(Lua::LuaSystem& lua)
         {"SetMusicVolume", SetMusicVolume}, {"SetSFXVolume", SetSFXVolume},   {"SetPause", SetPause},
         {"SetSFXPause", SetSFXPause},       {"SetMusicPause", SetMusicPause}, {"SetPitch", SetPitch},
     };
+    Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::AudioSystem);
     for (const luaL_Reg& function : functions)
     {
-        lua_pushlightuserdata(L, this);
+        lua_pushvalue(L, -1);
         lua_pushcclosure(L, function.func, 1);
-        lua_setfield(L, -2, function.name);
+        lua_setfield(L, -3, function.name);
     }
+    lua_pop(L, 1);
 }
 } // namespace Audio

@@ -2,6 +2,7 @@
 #include "Audio/AudioSystem.h"
 #include "Components/AudioComponent.h"
 #include "Lua/ComponentScriptType.h"
+#include "Lua/ObjectUpvalue.h"
 #include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"
@@ -16,7 +17,8 @@ namespace
 {
 ::Audio::AudioSystem& System(lua_State* L)
 {
-    return *static_cast<::Audio::AudioSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *static_cast<::Audio::AudioSystem*>(
+        Lua::CheckObjectUpvalue(L, lua_upvalueindex(1), Lua::UpvalueKind::AudioSystem, "Audio method"));
 }
 
 int GetAllMembers(lua_State* L)
@@ -138,7 +140,7 @@ AudioComponent* AudioComponent::CheckLua(lua_State* L)
 void AudioComponent::RegisterLua(::Audio::AudioSystem& system, lua_State* L)
 {
     luaL_checkstack(L, 1, nullptr);
-    lua_pushlightuserdata(L, &system);
+    Lua::PushObjectUpvalue(L, &system, Lua::UpvalueKind::AudioSystem);
     Lua::RegisterComponentType(L, "Audio", kAudioMethods, 1);
 }
 } // namespace Components

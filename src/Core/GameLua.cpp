@@ -3,6 +3,7 @@
 #include "Core/Game.h"
 #include "Core/Window.h"
 #include "Debug/Logger.h"
+#include "Lua/ObjectUpvalue.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 
@@ -13,25 +14,11 @@ namespace Core
 {
 namespace
 {
-// The upvalue of the functions: a block no script can make (scripts can replace upvalues with
-// debug.setupvalue, and reach light userdata through the registry).
-struct GameUpvalue
-{
-    Game* game;
-    uint64_t tag;
-
-    static constexpr uint64_t kTag = 0x51534741'4d45'5550ULL;
-};
-
 // The functions take their argument at index 2, so scripts call them with a colon.
 Game& Upvalue(lua_State* L)
 {
-    const int index = lua_upvalueindex(1);
-    auto* block = static_cast<GameUpvalue*>(lua_touserdata(L, index));
-    if (lua_type(L, index) != LUA_TUSERDATA || lua_rawlen(L, index) != sizeof(GameUpvalue) ||
-        block->tag != GameUpvalue::kTag)
-        luaL_error(L, "Game function has lost its game");
-    return *block->game;
+    return *static_cast<Game*>(
+        Lua::CheckObjectUpvalue(L, lua_upvalueindex(1), Lua::UpvalueKind::Game, "Game function"));
 }
 
 int Quit(lua_State* L)
@@ -105,8 +92,7 @@ void Game::Lua_Push()
         {"ToggleFullscreen", ToggleFullscreen},
         {"SetDebugDraw", SetDebugDraw},
     };
-    *static_cast<GameUpvalue*>(lua_newuserdata(L, sizeof(GameUpvalue))) =
-        GameUpvalue{this, GameUpvalue::kTag};
+    Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::Game);
     const int upvalue = lua_gettop(L);
     for (const luaL_Reg& function : functions)
     {

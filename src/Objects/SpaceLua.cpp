@@ -256,7 +256,7 @@ Space* Space::CheckLua(lua_State* L, int index)
 
 Space* Space::TestLua(lua_State* L, int index)
 {
-    auto* block = static_cast<SpaceUserdata*>(luaL_testudata(L, index, "Space"));
+    SpaceUserdata* block = Lua::TestBlock<SpaceUserdata>(L, index, "Space");
     if (block == nullptr || !Space::IsAlive(block->space, block->id))
         return nullptr;
     return block->space;

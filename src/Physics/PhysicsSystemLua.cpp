@@ -1,6 +1,7 @@
 // The "Physics" script table.
 #include "Debug/Logger.h"
 #include "Lua/LuaSystem.h"
+#include "Lua/ObjectUpvalue.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Physics/PhysicsSystem.h"
@@ -15,14 +16,12 @@ namespace Physics
 {
 namespace
 {
-// Every function is called with a colon, so its own arguments start at 2. Upvalues: the system as a
-// light userdata and the root space's script object.
+// Every function is called with a colon, so its own arguments start at 2. Upvalues: the system and
+// the root space's script object.
 PhysicsSystem& System(lua_State* L)
 {
-    auto* system = static_cast<PhysicsSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
-    if (system == nullptr)
-        luaL_error(L, "PhysicsSystem method has a NULL Physics System!");
-    return *system;
+    return *static_cast<PhysicsSystem*>(Lua::CheckObjectUpvalue(
+        L, lua_upvalueindex(1), Lua::UpvalueKind::PhysicsSystem, "PhysicsSystem method"));
 }
 
 float CheckFloat(lua_State* L, int index)
@@ -127,7 +126,7 @@ void PhysicsSystem::PushLuaTable(Lua::LuaSystem& lua, Space& rootSpace)
         {"SetGravity", SetGravity}, {"GetGravity", GetGravity}, {"SetDrag", SetDrag},
         {"GetDrag", GetDrag},       {"Raycast", RaycastLua},    {nullptr, nullptr},
     };
-    lua_pushlightuserdata(L, this);
+    Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::PhysicsSystem);
     rootSpace.PushLua(L);
     luaL_setfuncs(L, functions, 2);
 }

@@ -60,10 +60,18 @@ TEST_F(HostileScripts, UserdataGivenAnotherTypesMetatableIsRefused)
 TEST_F(HostileScripts, ReplacedUpvaluesOfEngineClosuresRaiseErrors)
 {
     ExpectCases({
-        {"debug.setupvalue(Game.Quit, 1, 5) Game:Quit()", "error: Game function has lost its game"},
+        {"debug.setupvalue(Game.Quit, 1, 5) Game:Quit()", "error: Game function has lost its engine object"},
         {"for key in pairs(__registry) do if type(key) == 'userdata' then "
          "debug.setupvalue(Game.GetFullscreen, 1, key) end end return Game:GetFullscreen()",
-         "error: Game function has lost its game"},
+         "error: Game function has lost its engine object"},
+        {"debug.setupvalue(Physics.GetGravity, 1, io.tmpfile()) return Physics:GetGravity()",
+         "error: PhysicsSystem method has lost its engine object"},
+        // Another engine object's genuine upvalue.
+        {"local _, game = debug.getupvalue(Game.SetDebugDraw, 1) debug.setupvalue(Audio.SetPitch, 1, game) "
+         "return Audio:SetPitch(1)",
+         "error: Audio function has lost its engine object"},
+        // The closures left alone still work.
+        {"return type(Physics:GetDrag())", "number"},
     });
 
     RunScript(root(), "ReplacedUpvalues.lua");
