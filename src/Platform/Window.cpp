@@ -1,8 +1,8 @@
 #include "Platform/Window.h"
 
 #include "Platform/DropFiles.h"
-#include "Platform/NativeWindow.h"
 #include "Platform/InputMessages.h"
+#include "Platform/NativeWindow.h"
 #include "Platform/SanitizerModules.h"
 #include "Platform/WindowConstants.h"
 
