@@ -22,6 +22,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
         return {};
     pid_t pid = fork();
+    if (pid < 0)
+        return {};
     if (pid == 0)
     {
         dup2(outPipe[1], STDOUT_FILENO);
