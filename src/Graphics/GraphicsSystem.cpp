@@ -1,6 +1,7 @@
 #include "Graphics/GraphicsSystem.h"
 
 #include "Assets/AssetManager.h"
+#include "Components/Graphics/ParticleComponent.h"
 #include "Components/Graphics/SpriteComponent.h"
 #include "Components/Graphics/SquareComponent.h"
 #include "Components/Graphics/TextSpriteComponent.h"
@@ -8,8 +9,10 @@
 #include "Debug/Logger.h"
 #include "Graphics/GLError.h"
 #include "Graphics/GLFunctions.h"
+#include "Graphics/Shaders/ParticleDrawProgram.h"
 #include "Lua/LuaSystem.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Graphics
@@ -99,6 +102,7 @@ void GraphicsSystem::RegisterLua(Lua::LuaSystem& lua)
     Components::Graphics::SquareComponent::RegisterLua(lua.GetState());
     Components::Graphics::SpriteComponent::RegisterLua(lua.GetState());
     Components::Graphics::TextSpriteComponent::RegisterLua(lua.GetState());
+    Components::Graphics::ParticleComponent::RegisterLua(lua.GetState());
 }
 
 void GraphicsSystem::Shutdown()
@@ -115,6 +119,7 @@ void GraphicsSystem::Shutdown()
     if (lastFrame != nullptr)
         glDeleteSync(static_cast<GLsync>(lastFrame));
     lastFrame = nullptr;
+    oneShotEffects.clear();
     Debug::LogMessage("Graphics", Debug::Level::Info, "Graphics is cleaning up");
     if (deviceContext != nullptr)
         Platform::MakeGLContextCurrent(deviceContext, nullptr);
@@ -123,6 +128,8 @@ void GraphicsSystem::Shutdown()
     deviceContext = nullptr;
     renderContext = nullptr;
     currentProgram = nullptr;
+    // The shared particle program went with the context; a later context builds its own.
+    Shaders::SharedParticleProgram() = Shaders::ParticleDrawProgram();
 }
 
 void GraphicsSystem::Clear()
@@ -225,6 +232,17 @@ uint32_t GraphicsSystem::ReleaseUnusedTextures()
         ++released;
     }
     return released;
+}
+
+const std::shared_ptr<Bitmap>& GraphicsSystem::PlainWhiteTexture()
+{
+    if (plainWhite == nullptr)
+    {
+        auto pixels = std::make_unique<uint8_t[]>(4);
+        std::fill(pixels.get(), pixels.get() + 4, uint8_t{255});
+        plainWhite = std::make_shared<Bitmap>(1, 1, std::move(pixels), "Plain White");
+    }
+    return plainWhite;
 }
 
 void GraphicsSystem::UseProgram(Shaders::Program& program)

@@ -8,6 +8,7 @@
 #include "Graphics/DebugCircle.h"
 #include "Graphics/DebugLine.h"
 #include "Graphics/DebugSquare.h"
+#include "Graphics/Particles/ParticleSystem.h"
 #include "Graphics/Shaders/RenderProgram.h"
 #include "Graphics/UVRect.h"
 #include "Platform/GLContext.h"
@@ -37,7 +38,7 @@ public:
     // Pushes the "Graphics" script table (its functions come with the drawing work).
     void PushLuaTable(Lua::LuaSystem& lua);
     void OnObjectsDestroyed(Core::Game&, Space&) override {}
-    // Releases the textures and the context.
+    // Releases the textures, the one-shot effects and the context.
     void Shutdown() override;
 
     // Makes the window's context current on this thread; false without a window.
@@ -75,6 +76,13 @@ public:
     // layout is scaled, rotated about the position and moved there.
     void DrawText(const vec2& position, const vec2& origin, const char* text, float rotation,
                   const vec2& scale, const vec4& colour);
+    // A one-shot burst of `count` particles at the position that flies apart, changes hue and fades; the
+    // per-space updates advance, draw and finally remove it.
+    void SpawnParticles(const vec2& position, const vec4& colour, int32_t count, float minSpeed,
+                        float maxSpeed, float size, float life, float fade);
+    // A 1 by 1 white bitmap, uploaded on first use: the texture of particle systems without their own.
+    const std::shared_ptr<Bitmap>& PlainWhiteTexture();
+
     // Text at the world position, one world unit per cell, unrotated, drawn at once.
     void DebugDrawText(const vec2& position, const char* text, const vec4& colour);
     // Queues the shaft and the two head strokes of an arrow.
@@ -124,9 +132,11 @@ public:
     std::vector<DebugSquare> debugSquares;
     std::vector<DebugCircle> debugCircles;
     std::vector<DebugLine> debugLines;
+    std::vector<std::unique_ptr<Particles::ParticleSystem>> oneShotEffects;
 
 private:
     uint32_t indexBuffer = 0;
     uint32_t vertexBuffer = 0;
+    std::shared_ptr<Bitmap> plainWhite;
 };
 } // namespace Graphics

@@ -1,16 +1,147 @@
 // The "Graphics" script table.
+#include "Graphics/GLFunctions.h"
 #include "Graphics/GraphicsSystem.h"
 #include "Lua/LuaSystem.h"
+#include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <cstdint>
+
 namespace Graphics
 {
+namespace
+{
+// The largest one-shot burst a script may ask for: the pool of a Particle component.
+constexpr lua_Integer kMaxSpawnCount = 100000;
+
+// The functions are called with a colon on the table; their arguments start at 2.
+GraphicsSystem& Upvalue(lua_State* L)
+{
+    return *static_cast<GraphicsSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+float Number(lua_State* L, int index)
+{
+    return static_cast<float>(luaL_checknumber(L, index));
+}
+
+float OptNumber(lua_State* L, int index, float defaultValue)
+{
+    return static_cast<float>(luaL_optnumber(L, index, defaultValue));
+}
+
+int SetCameraLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    float x = Number(L, 2);
+    float y = Number(L, 3);
+    float height = OptNumber(L, 4, graphics.GetViewHeight());
+    graphics.SetCamera({x, y}, height);
+    return 0;
+}
+
+int GetCameraLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    luaL_checkstack(L, 3, nullptr);
+    lua_pushnumber(L, graphics.GetCamera().x);
+    lua_pushnumber(L, graphics.GetCamera().y);
+    lua_pushnumber(L, graphics.GetViewHeight());
+    return 3;
+}
+
+int DebugDrawRectLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    DebugSquare square;
+    square.position = {Number(L, 2), Number(L, 3)};
+    square.scale = {Number(L, 4), Number(L, 5)};
+    square.colour = {Number(L, 6), Number(L, 7), Number(L, 8), OptNumber(L, 9, 1.0f)};
+    square.rotation = OptNumber(L, 10, 0.0f);
+    square.wireframe = Lua::OptBoolean(L, 11, false);
+    graphics.debugSquares.push_back(square);
+    return 0;
+}
+
+int DebugDrawTextLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    vec2 position{Number(L, 2), Number(L, 3)};
+    const char* text = luaL_checkstring(L, 4);
+    vec4 colour{0.0f, 0.0f, 0.0f, 1.0f};
+    if (lua_gettop(L) > 4)
+        colour = {Number(L, 5), Number(L, 6), Number(L, 7), OptNumber(L, 8, 1.0f)};
+    graphics.DebugDrawText(position, text, colour);
+    return 0;
+}
+
+int SetClearColourLua(lua_State* L)
+{
+    float r = Number(L, 2);
+    float g = Number(L, 3);
+    float b = Number(L, 4);
+    glClearColor(r, g, b, 1.0f);
+    return 0;
+}
+
+int ScreenToWorldLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    vec2 world = graphics.ScreenToWorld({Number(L, 2), Number(L, 3)});
+    luaL_checkstack(L, 2, nullptr);
+    lua_pushnumber(L, world.x);
+    lua_pushnumber(L, world.y);
+    return 2;
+}
+
+int GetScreenSizeLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    luaL_checkstack(L, 2, nullptr);
+    lua_pushinteger(L, graphics.GetScreenWidth());
+    lua_pushinteger(L, graphics.GetScreenHeight());
+    return 2;
+}
+
+int SpawnParticlesLua(lua_State* L)
+{
+    GraphicsSystem& graphics = Upvalue(L);
+    vec2 position{Number(L, 2), Number(L, 3)};
+    float size = OptNumber(L, 4, 0.0625f);
+    lua_Integer count = luaL_optinteger(L, 5, 128);
+    // The count sizes the effect's pool: outside the range it is an argument error, not an allocation.
+    luaL_argcheck(L, count >= 0 && count <= kMaxSpawnCount, 5, "count must be from 0 to 100000");
+    float minSpeed = OptNumber(L, 6, 1.0f);
+    float maxSpeed = OptNumber(L, 7, 8.0f);
+    float life = OptNumber(L, 8, 0.5f);
+    float fade = OptNumber(L, 9, 1.0f / 3.0f);
+    vec4 colour{OptNumber(L, 10, 1.0f), OptNumber(L, 11, 0.0f), OptNumber(L, 12, 0.0f),
+                OptNumber(L, 13, 0.75f)};
+    graphics.SpawnParticles(position, colour, static_cast<int32_t>(count), minSpeed, maxSpeed, size, life,
+                            fade);
+    return 0;
+}
+} // namespace
+
 void GraphicsSystem::PushLuaTable(Lua::LuaSystem& lua)
 {
     lua_State* L = lua.GetState();
     luaL_checkstack(L, 23, nullptr);
     lua_createtable(L, 0, 9);
+    const luaL_Reg functions[] = {
+        {"SetCamera", SetCameraLua},           {"GetCamera", GetCameraLua},
+        {"DebugDrawRect", DebugDrawRectLua},   {"DebugDrawText", DebugDrawTextLua},
+        {"SetClearColour", SetClearColourLua}, {"SetClearColor", SetClearColourLua},
+        {"ScreenToWorld", ScreenToWorldLua},   {"GetScreenSize", GetScreenSizeLua},
+        {"SpawnParticles", SpawnParticlesLua},
+    };
+    for (const luaL_Reg& function : functions)
+    {
+        lua_pushlightuserdata(L, this);
+        lua_pushcclosure(L, function.func, 1);
+        lua_setfield(L, -2, function.name);
+    }
 }
 } // namespace Graphics

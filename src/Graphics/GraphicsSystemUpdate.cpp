@@ -1,5 +1,6 @@
 // The per-space update of the graphics system: gathering, ordering and drawing.
 #include "Components/Graphics/GraphicsComponent.h"
+#include "Components/Graphics/ParticleComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Profiler.h"
 #include "Graphics/DrawEntry.h"
@@ -9,6 +10,8 @@
 #include "Objects/Space.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -47,13 +50,29 @@ template <class T> void Gather(Space& space, std::vector<DrawEntry>& entries, co
 }
 } // namespace
 
-void GraphicsSystem::Update(Core::Game&, Space& space, double, double, double)
+void GraphicsSystem::Update(Core::Game&, Space& space, double dt, double time, double now)
 {
     Debug::ProfileScope graphics("Graphics");
     if (!space.paused)
     {
-        // The one-shot effects and the Particle components advance here once the particle system exists.
         Debug::ProfileScope particles("Particle Update");
+        const float step = static_cast<float>(dt);
+        const float spaceTime = static_cast<float>(time);
+        const float clock = static_cast<float>(now);
+        for (const std::unique_ptr<Particles::ParticleSystem>& effect : oneShotEffects)
+        {
+            CHECK_GL_ERROR();
+            effect->Update(step, spaceTime, clock);
+            CHECK_GL_ERROR();
+        }
+        // Invisible and destroyed components advance too.
+        for (Components::Graphics::ParticleComponent& component :
+             space.GetStore<Components::Graphics::ParticleComponent>())
+        {
+            CHECK_GL_ERROR();
+            component.Update(step, spaceTime, clock);
+            CHECK_GL_ERROR();
+        }
     }
 
     std::vector<DrawEntry> entries;
@@ -78,8 +97,17 @@ void GraphicsSystem::Update(Core::Game&, Space& space, double, double, double)
             entry.component->Draw(*this, space);
     }
     {
-        // The one-shot effects draw here once the particle system exists.
         Debug::ProfileScope particles("Particle Draw");
+        size_t i = 0;
+        while (i < oneShotEffects.size())
+        {
+            oneShotEffects[i]->Draw(*this);
+            float left = oneShotEffects[i]->timeLeft;
+            if (left < 0.0f && left > -999.0f)
+                oneShotEffects.erase(oneShotEffects.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                ++i;
+        }
     }
     UseProgram(debugProgram);
     DrawDebugSquares();

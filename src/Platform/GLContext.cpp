@@ -76,6 +76,11 @@ void DeleteGLContext(GLContext context)
         SDL_GL_DeleteContext(context);
 }
 
+bool HasCurrentGLContext()
+{
+    return SDL_GL_GetCurrentContext() != nullptr;
+}
+
 GLPixelFormat GetGLPixelFormat()
 {
     GLPixelFormat format;

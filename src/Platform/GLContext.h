@@ -26,6 +26,8 @@ GLContext CreateGLContext(WindowHandle window);
 // Makes the context current on this thread for the window; a null context releases the current one.
 bool MakeGLContextCurrent(WindowHandle window, GLContext context);
 void DeleteGLContext(GLContext context);
+// Whether a context is current on this thread.
+bool HasCurrentGLContext();
 // The format of the context current on this thread.
 GLPixelFormat GetGLPixelFormat();
 // The address of an entry point of the current context; null (error code set) when the context lacks it.
