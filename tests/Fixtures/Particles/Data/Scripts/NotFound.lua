@@ -1,0 +1,16 @@
+-- Unrecognised kind names, each raised by its method; records the error texts.
+local p = GameObject:AddComponent("Particle")
+local function try(method, ...)
+    local ok, message = pcall(p[method], p, ...)
+    Record(ok and "accepted" or message)
+end
+try("SetEmitter", "Burst")
+try("SetEmitter", "once", 5)
+try("SetInitializer", "Velocity")
+try("SetOffset", "Ring")
+try("AddUpdater", "Gravity")
+try("SetUpdater7", "position")
+try("SetTerminator", "Fade")
+try("SetBlendMode", "Multiply")
+try("SetEmitter", "%s%d%n")
+try("SetBlendMode", 12)
