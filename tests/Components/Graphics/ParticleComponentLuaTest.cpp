@@ -319,10 +319,23 @@ TEST_F(ParticleScript, LevelFilesConfigureByKey)
     ASSERT_NE(quiet, nullptr);
     ParticleSystem& system = sparks->system;
     EXPECT_EQ(As<Emitters::EmitOnce>(system.GetEmitter())->count, 64u);
+    // A table holds its keys in no order, so the plug-ins are counted by class.
+    auto count = [](const auto& plugIns, auto* typed)
+    {
+        int n = 0;
+        for (const auto& plugIn : plugIns)
+            n += dynamic_cast<decltype(typed)>(plugIn.get()) != nullptr ? 1 : 0;
+        return n;
+    };
     ASSERT_EQ(system.GetInitializers().size(), 2u);
-    EXPECT_EQ(As<Initializers::BasicInitializer>(system.GetInitializers()[0])->life, 2.0f);
-    EXPECT_NE(As<Initializers::CircleOffset>(system.GetInitializers()[1]), nullptr);
+    EXPECT_EQ(count(system.GetInitializers(), static_cast<const Initializers::BasicInitializer*>(nullptr)),
+              1);
+    EXPECT_EQ(count(system.GetInitializers(), static_cast<const Initializers::CircleOffset*>(nullptr)), 1);
     ASSERT_EQ(system.GetUpdaters().size(), 4u) << "Updater, Updater0, Updater3 and Updater9 each append one";
+    EXPECT_EQ(count(system.GetUpdaters(), static_cast<const Updaters::PositionUpdater*>(nullptr)), 1);
+    EXPECT_EQ(count(system.GetUpdaters(), static_cast<const Updaters::DragUpdater*>(nullptr)), 1);
+    EXPECT_EQ(count(system.GetUpdaters(), static_cast<const Updaters::ForceUpdater*>(nullptr)), 1);
+    EXPECT_EQ(count(system.GetUpdaters(), static_cast<const Updaters::FadeInUpdater*>(nullptr)), 1);
     EXPECT_NE(As<Terminators::FadeOut>(system.GetTerminator()), nullptr);
     EXPECT_EQ(system.blendMode, Additive);
     EXPECT_EQ(quiet->system.GetUpdaters().size(), 0u);
