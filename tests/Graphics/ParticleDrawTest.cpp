@@ -261,4 +261,32 @@ TEST_F(ParticlePixels, ClearColourAndCameraFromScripts)
     Frame();
     EXPECT_TRUE(Near(Pixel(640, 360), TestSupport::kBackground)) << "an outline";
 }
+TEST_F(ParticlePixels, DebugDrawTextFromScriptsIsBlackUnlessColoured)
+{
+    // Pixels of the view around the world origin, where the text starts, that match the test.
+    auto count = [&](auto matches)
+    {
+        int n = 0;
+        for (int y = 360 - 40; y < 360 + 40; ++y)
+            for (int x = 640 - 10; x < 640 + 80; ++x)
+                n += matches(Pixel(x, y)) ? 1 : 0;
+        return n;
+    };
+    auto black = [](const Rgba& p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; };
+    auto red = [](const Rgba& p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; };
+
+    graphics.Clear();
+    ASSERT_EQ(Run("Graphics:DebugDrawText(0, 0, 42)"), "");
+    EXPECT_GT(count(black), 20) << "the number in its string form, in black";
+    EXPECT_EQ(count(red), 0);
+
+    graphics.Clear();
+    ASSERT_EQ(Run("Graphics:DebugDrawText(0, 0, '42', 1, 0, 0)"), "");
+    EXPECT_GT(count(red), 20);
+    EXPECT_EQ(count(black), 0);
+
+    graphics.Clear();
+    ASSERT_NE(Run("Graphics:DebugDrawText(0, 0, '42', 1)"), "");
+    EXPECT_EQ(count(black) + count(red), 0) << "an argument error draws nothing";
+}
 } // namespace

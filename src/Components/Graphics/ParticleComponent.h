@@ -1,12 +1,9 @@
 #pragma once
 
-#include "Assets/Bitmap.h"
 #include "Components/ComponentType.h"
 #include "Components/Graphics/GraphicsComponent.h"
+#include "Graphics/FrameList.h"
 #include "Graphics/Particles/ParticleSystem.h"
-
-#include <memory>
-#include <vector>
 
 struct lua_State;
 
@@ -39,7 +36,7 @@ public:
     static void RegisterLua(lua_State* L);
 
     ::Graphics::Particles::ParticleSystem system;
-    std::vector<std::shared_ptr<::Graphics::Bitmap>> frames; // loaded by SetFrames, in order
+    ::Graphics::FrameList frames; // loaded by SetFrames, in order
     bool firstUpdate = true;
 };
 } // namespace Components::Graphics

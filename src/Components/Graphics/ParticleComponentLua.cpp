@@ -1,5 +1,4 @@
 // The "Particle" script type: plug-ins chosen by kind names.
-#include "Assets/AssetManager.h"
 #include "Components/Graphics/ParticleComponent.h"
 #include "Graphics/Particles/Emitters.h"
 #include "Graphics/Particles/Initializers.h"
@@ -167,11 +166,10 @@ int SetFrames(lua_State* L)
     for (int i = 2; i <= count; ++i)
     {
         const char* path = luaL_checkstring(L, i);
-        std::shared_ptr<::Graphics::Bitmap> bitmap = AssetManager::LoadBitmap(path);
         // Loading runs no script, but look the component up again rather than trust an old pointer.
         ParticleComponent* component = ParticleComponent::CheckLua(L);
-        component->frames.push_back(std::move(bitmap));
-        component->system.texture = component->frames.front();
+        component->frames.AddFrame(path);
+        component->system.texture = component->frames.bitmaps.front();
     }
     return 0;
 }

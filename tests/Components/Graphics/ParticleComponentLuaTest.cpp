@@ -213,7 +213,7 @@ TEST_F(ParticleScript, FailedCallsLeaveTheComponentUnchanged)
     EXPECT_EQ(system.blendMode, Normal);
     EXPECT_EQ(system.pendingPulses, 0);
     // The failed SetFrames kept the frame of its first path (a number in its string form).
-    EXPECT_EQ(Particle(object)->frames.size(), 1u);
+    EXPECT_EQ(Particle(object)->frames.Count(), 1u);
 }
 
 TEST_F(ParticleScript, PulsesAndOnceCountsAtTheirLimits)
@@ -241,8 +241,9 @@ TEST_F(ParticleScript, FramesTextureTheParticlesWithTheFirstFrame)
     GameObjectHandle object = Published(root());
     ExpectCases({{"pc:SetFrames('Missing/a.png', 'Missing/b.png') pc:SetFrames('Missing/c.png')", ""}});
     ParticleComponent* component = Particle(object);
-    ASSERT_EQ(component->frames.size(), 3u);
-    EXPECT_EQ(component->system.texture, component->frames[0]) << "the first frame of the first call";
+    ASSERT_EQ(component->frames.Count(), 3u);
+    EXPECT_EQ(component->frames.uvs.size(), 3u);
+    EXPECT_EQ(component->system.texture, component->frames.bitmaps[0]) << "the first frame of the first call";
     EXPECT_NE(component->system.texture, nullptr);
     EXPECT_TRUE(log.Contains("AssetManager", Debug::Level::Error, "Missing/a.png") ||
                 log.Contains("AssetManager", Debug::Level::Warning, "Missing/a.png"));
