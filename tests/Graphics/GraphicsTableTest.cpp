@@ -179,18 +179,21 @@ TEST_F(GraphicsTable, DebugDrawRectQueuesASquare)
     EXPECT_EQ(graphics().debugSquares.size(), 2u);
 }
 
-TEST_F(GraphicsTable, DebugDrawTextArguments)
+TEST_F(GraphicsTable, DebugDrawTextArgumentErrors)
 {
+    // Errors only: a call that passes draws at once, which needs a context (the pixel tests draw).
     ExpectCases({
-        {"Graphics:DebugDrawText(0, 0, 'hello')", ""},
-        {"Graphics:DebugDrawText(0, 0, 42)", ""},
-        {"Graphics:DebugDrawText(0, 0, 'red', 1, 0, 0)", ""},
-        {"Graphics:DebugDrawText(0, 0, 'red', 1, 0, 0, 0.5)", ""},
         {"Graphics:DebugDrawText(0, 0, 'r only', 1)",
          "error: bad argument #5 to 'DebugDrawText' (number expected, got no value)"},
+        {"Graphics:DebugDrawText(0, 0, 'r and g', 1, 0)",
+         "error: bad argument #6 to 'DebugDrawText' (number expected, got no value)"},
+        {"Graphics:DebugDrawText(0, 0, 'alpha', 1, 0, 0, 'half')",
+         "error: bad argument #7 to 'DebugDrawText' (number expected, got string)"},
         {"Graphics:DebugDrawText(0, 0, {})",
          "error: bad argument #3 to 'DebugDrawText' (string expected, got table)"},
         {"Graphics:DebugDrawText(0, 0)", "error: string expected, got no value"},
+        {"Graphics:DebugDrawText(0)",
+         "error: bad argument #2 to 'DebugDrawText' (number expected, got no value)"},
     });
 }
 

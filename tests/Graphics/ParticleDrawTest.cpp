@@ -286,6 +286,10 @@ TEST_F(ParticlePixels, DebugDrawTextFromScriptsIsBlackUnlessColoured)
     EXPECT_EQ(count(black), 0);
 
     graphics.Clear();
+    ASSERT_EQ(Run("Graphics:DebugDrawText(0, 0, 'hello', 1, 0, 0, 0.5)"), "");
+    EXPECT_GT(count([](const Rgba& p) { return p[0] > 200 && p[1] > 80 && p[1] < 150; }), 20) << "half red";
+
+    graphics.Clear();
     ASSERT_NE(Run("Graphics:DebugDrawText(0, 0, '42', 1)"), "");
     EXPECT_EQ(count(black) + count(red), 0) << "an argument error draws nothing";
 }
