@@ -7,6 +7,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -226,15 +227,21 @@ int SaveFileNewIndex(lua_State* L)
     }
     if (type == LUA_TNIL)
         luaL_error(L, "index is nil");
+    if (type == LUA_TNUMBER && std::isnan(lua_tonumber(L, 2)))
+        luaL_error(L, "index is NaN");
 
     if (lua_getfield(L, lua_upvalueindex(1), "__index") != LUA_TTABLE)
         luaL_error(L, "the save data is not a table");
     int data = lua_gettop(L);
     // Raises before anything changes when the value, or what it leaves in the data, cannot be saved.
-    std::string text = SerializeTableWith(L, data, 2, 3);
+    bool exact = false;
+    std::string text = SerializeTableWith(L, data, 2, 3, exact);
     lua_pushvalue(L, 2);
     lua_pushvalue(L, 3);
     lua_rawset(L, data);
+    // A new key: written again now that the table holds it, in the order the table gives it.
+    if (!exact)
+        text = SerializeTableWith(L, data, 2, 3, exact);
 
     const char* path = lua_tostring(L, lua_upvalueindex(2));
     if (path == nullptr)

@@ -113,8 +113,8 @@ public:
     }
 
     // Appends the table at the absolute index. With a key index, the entry of that key is written with the
-    // value at `newValue` instead (left out when that is nil), while the table still counts as open, so
-    // that a value holding the table is refused as a cycle.
+    // value at `newValue` instead, in its place (left out when that is nil), while the table still counts
+    // as open, so that a value holding the table is refused as a cycle. A key the table lacks comes last.
     void Table(int index, int newKey = 0, int newValue = 0)
     {
         const void* identity = lua_topointer(L, index);
@@ -130,12 +130,18 @@ public:
 
         out += '{';
         bool first = true;
+        bool found = false;
         lua_pushnil(L);
         while (lua_next(L, index) != 0)
         {
             int value = lua_gettop(L);
             int key = value - 1;
-            if (newKey == 0 || !lua_rawequal(L, key, newKey))
+            if (newKey != 0 && lua_rawequal(L, key, newKey))
+            {
+                found = true;
+                value = newValue;
+            }
+            if (!lua_isnil(L, value))
             {
                 if (!first)
                     out += ',';
@@ -144,11 +150,12 @@ public:
             }
             lua_pop(L, 1);
         }
-        if (newKey != 0 && !lua_isnil(L, newValue))
+        if (newKey != 0 && !found && !lua_isnil(L, newValue))
         {
             if (!first)
                 out += ',';
             Entry(newKey, newValue);
+            appended = true;
         }
         out += '}';
         path.pop_back();
@@ -163,6 +170,7 @@ public:
     }
 
     std::string out;
+    bool appended = false;
 
 private:
     lua_State* L;
@@ -200,13 +208,14 @@ void EscapeString(lua_State* L, int index)
     lua_pushlstring(L, out.data(), out.size());
 }
 
-std::string SerializeTableWith(lua_State* L, int table, int key, int value)
+std::string SerializeTableWith(lua_State* L, int table, int key, int value, bool& exact)
 {
     table = lua_absindex(L, table);
     key = lua_absindex(L, key);
     value = lua_absindex(L, value);
     Writer writer(L);
     writer.Table(table, key, value);
+    exact = !writer.appended;
     return std::move(writer.out);
 }
 } // namespace Lua

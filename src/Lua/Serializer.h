@@ -20,8 +20,10 @@ void EscapeString(lua_State* L, int index);
 
 // Appends the bytes with the escapes of EscapeString.
 void AppendEscaped(std::string& out, const char* text, size_t length);
-// The table as Lua source as it would be with t[key] = value; the table itself is not changed.
-std::string SerializeTableWith(lua_State* L, int table, int key, int value);
+// The table as Lua source as it would be with t[key] = value; the table itself is not changed. The
+// entries are in traversal order, except that a key the table lacks comes last: setting it may put it,
+// and move others, anywhere. `exact` is false then, and the text only tells whether the table would save.
+std::string SerializeTableWith(lua_State* L, int table, int key, int value, bool& exact);
 } // namespace Lua
 
 // Pushes the table as one constructor "{[key]=value,...}"; a non-table gives "{}" with a Warning.

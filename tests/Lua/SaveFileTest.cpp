@@ -141,6 +141,34 @@ TEST_F(SaveFileTest, FileHoldsOneCompactConstructor)
     EXPECT_EQ(Reload("result = SF.s"), "say \"hi\"\n");
 }
 
+TEST_F(SaveFileTest, EntriesFollowTheDataTablesOrder)
+{
+    // The data's own traversal, as the text a write must give (plain keys and integer values only).
+    const char* const kTraversal =
+        "local parts = {} for k, v in pairs(getmetatable(SF).__index) do"
+        " parts[#parts + 1] = '[' .. (type(k) == 'string' and '\"' .. k .. '\"' or k) .. ']=' .. v end"
+        " expected = 'return {' .. table.concat(parts, ',') .. '}\\n'";
+    const char* const steps[] = {
+        "SF[1] = 10 SF[2] = 20 SF[3] = 30",
+        "SF[1] = 11",
+        "SF[2.0] = 21",
+        "SF[2] = nil",
+        "SF.a = 1 SF.b = 2 SF.c = 3",
+        "SF.a = 4",
+        "SF[4.0] = 40",
+        "SF.b = nil",
+        "SF[-1] = 5 SF[1] = 12",
+        "SF.c = SF.c",
+        "SF[3] = nil SF.a = 5",
+    };
+    for (const char* step : steps)
+    {
+        ASSERT_EQ(Run(step), "") << step;
+        ASSERT_EQ(Run(kTraversal), "") << step;
+        EXPECT_EQ(ReadFile(path), Global("expected")) << step;
+    }
+}
+
 TEST_F(SaveFileTest, ProxyReadsLengthAndLogs)
 {
     LogCapture log;
@@ -193,6 +221,7 @@ TEST_F(SaveFileTest, UnsavableValuesAreRefusedAndTheFileStaysLoadable)
         {"the data itself", "SF.v = getmetatable(SF).__index", "contains itself"},
         {"too deep", "local t = {} for i = 1, 100 do t = {t} end SF.v = t", "nested deeper than 100"},
         {"a nil key", "SF[nil] = 1", "index is nil"},
+        {"a NaN key", "SF[0/0] = 1", "index is NaN"},
         {"changed inside", "keep.f = print SF.other = 1", "cannot save a value of type function"},
     };
     for (const Refused& refused : cases)
