@@ -19,6 +19,11 @@ void Warn(const std::string& message)
     Debug::GetLogger().Log("Input", Debug::Level::Warning, message);
 }
 
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // Reads through a line without ever leaving it.
 class Cursor
 {
@@ -27,7 +32,7 @@ public:
 
     void SkipSpace()
     {
-        while (at < end && (*at == ' ' || *at == '\t'))
+        while (at < end && IsSpace(*at))
             ++at;
     }
     // Leading white space, one sign, decimal digits; false when no digit follows or the value does not
@@ -37,7 +42,11 @@ public:
         SkipSpace();
         const char* start = at;
         if (at < end && *at == '+')
+        {
             start = ++at;
+            if (at < end && *at == '-')
+                return false;
+        }
         auto result = std::from_chars(start, end, out);
         if (result.ec != std::errc() || out < low || out > high)
             return false;
@@ -66,13 +75,28 @@ public:
     const char* end;
 };
 
-// "<" seconds "> Frame " number; the time is not read.
+// Whether the text is one floating-point number as scanf reads it: white space, one sign, then digits with
+// a point and an exponent, or inf or nan. Independent of the locale.
+bool IsNumber(const char* at, const char* end)
+{
+    while (at < end && IsSpace(*at))
+        ++at;
+    if (at < end && (*at == '+' || *at == '-'))
+        ++at;
+    if (at < end && (*at == '+' || *at == '-'))
+        return false;
+    double value = 0;
+    auto result = std::from_chars(at, end, value);
+    return (result.ec == std::errc() || result.ec == std::errc::result_out_of_range) && result.ptr == end;
+}
+
+// "<" seconds "> Frame " number, both numbers converting; the time is not kept.
 bool ParseHeader(const std::string& line, uint64_t& frame)
 {
     if (line.empty() || line[0] != '<')
         return false;
     size_t close = line.find('>');
-    if (close == std::string::npos || close == 1 || line.find_first_not_of("0123456789.eE+-", 1) != close)
+    if (close == std::string::npos || !IsNumber(line.data() + 1, line.data() + close))
         return false;
     Cursor cursor(line.data() + close + 1, line.data() + line.size());
     cursor.SkipSpace();
@@ -82,6 +106,8 @@ bool ParseHeader(const std::string& line, uint64_t& frame)
         return false;
     cursor.at += sizeof kFrame - 1;
     cursor.SkipSpace();
+    if (cursor.at < cursor.end && *cursor.at == '+')
+        ++cursor.at;
     auto result = std::from_chars(cursor.at, cursor.end, frame);
     return result.ec == std::errc();
 }

@@ -282,6 +282,42 @@ TEST(DemoFile, FramesAreMatchedByNumber)
     }
 }
 
+TEST(DemoFile, HeadersNeedBothNumbers)
+{
+    struct Case
+    {
+        const char* line;
+        bool header; // of frame 7
+    };
+    const Case cases[] = {
+        {"<0.5> Frame 7", true},     {"< 0.5> Frame 7", true},         {"<+1> Frame 7", true},
+        {"<-2.5e-3> Frame 7", true}, {"<1e999> Frame 7", true},        {"<inf> Frame 7", true},
+        {"<.5> Frame 7", true},      {"<1.> Frame 7", true},           {"<1.5>Frame7", true},
+        {"<1.5> Frame\t+7", true},   {"<1.5> Frame 7 and more", true}, {"<> Frame 7", false},
+        {"<.> Frame 7", false},      {"<-> Frame 7", false},           {"<e> Frame 7", false},
+        {"<+-1> Frame 7", false},    {"<1.5.5> Frame 7", false},       {"<1-2> Frame 7", false},
+        {"<1,5> Frame 7", false},    {"<1.5 > Frame 7", false},        {"<1.5> frame 7", false},
+        {"<1.5> Frame", false},      {"<1.5> Frame -7", false},
+    };
+    for (const Case& c : cases)
+    {
+        TempDirectory folder;
+        folder.Write("demo.txt",
+                     std::string("<0> Frame 1\n[5] KeyDown (1)\n") + c.line + "\n[5] KeyDown (2)\n");
+        Input::InputSystem input;
+        input.replayMode = Core::ReplayPlay;
+        LogCapture log;
+        input.OpenDemo((folder.Path() / "demo.txt").c_str());
+        std::vector<uint64_t> frames;
+        for (const Input::DemoFrame& frame : input.demoFrames)
+            frames.push_back(frame.frame);
+        EXPECT_EQ(frames, (c.header ? std::vector<uint64_t>{1, 7} : std::vector<uint64_t>{1})) << c.line;
+        EXPECT_EQ(log.Count("Input", Debug::Level::Warning, std::string("Ignoring unknown event: ") + c.line),
+                  c.header ? 0u : 1u)
+            << c.line;
+    }
+}
+
 TEST(DemoFile, OpeningFailuresTurnTheModeOff)
 {
     TempDirectory folder;
@@ -314,6 +350,8 @@ TEST(DemoFile, ParsesPayloadsLeniently)
         {"[11] MouseWheel ()", "11 true"},
         {"[5] KeyDown ( +65)", "5 65"},
         {"[5] KeyDown (-3)", "5 -3"},
+        {"[5] KeyDown (+-3)", nullptr},
+        {"[4] SizeChanged (\v1,\f2)", "4 1,2"},
         {"[7] Char (4294967295)", "7 -1"},
         {"[7] Char (4294967296)", nullptr},
         {"[4] SizeChanged (2147483648, 1)", nullptr},
