@@ -16,4 +16,8 @@ fi
 cmake -S "$root" -B "$build" "${options[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
-ctest --output-on-failure -j"$(nproc)"
+# Tests that measure real time (sound rendered as it plays, processes killed or signalled after a
+# delay, real windows) run one at a time after the rest, so the parallel run cannot starve them.
+timed='^(SoundRender|SilentSound|SaveFileKill|BundledData|GameProcess|DemoReplay|XvfbInput|GameDemo)\.'
+ctest --output-on-failure -j"$(nproc)" -E "$timed"
+ctest --output-on-failure -R "$timed"

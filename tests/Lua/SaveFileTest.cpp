@@ -400,13 +400,16 @@ TEST(SaveFileKillChild, SavesUntilKilled)
         GTEST_SKIP() << "run by SaveFileKill";
     Lua::LuaSystem lua;
     ASSERT_TRUE(lua.Initialize(nullptr));
-    std::cout << "started" << std::endl;
-    ASSERT_EQ(luaL_dostring(lua.state, "while true do"
+    ASSERT_EQ(luaL_dostring(lua.state, "function SaveOnce()"
                                        "  local n = (os.SaveFile.n or 0) + 1"
                                        "  os.SaveFile.blob = string.rep(string.char(65 + n % 26), 1 << 18)"
                                        "  os.SaveFile.n = n"
-                                       " end"),
+                                       " end"
+                                       " SaveOnce()"),
               LUA_OK);
+    // The kill waits for this line, so every run has saved at least once however slow the start.
+    std::cout << "started" << std::endl;
+    ASSERT_EQ(luaL_dostring(lua.state, "while true do SaveOnce() end"), LUA_OK);
 }
 
 TEST(SaveFileKill, KillDuringSaveLeavesTheLastCompleteFile)
@@ -420,9 +423,10 @@ TEST(SaveFileKill, KillDuringSaveLeavesTheLastCompleteFile)
     int runs = 50;
     for (int run = 0; run < runs; ++run)
     {
-        TestSupport::ProcessResult result = TestSupport::RunProcess(
-            {self, "--gtest_filter=SaveFileKillChild.*"}, ".",
-            {"QS_SAVE_KILL_CHILD=1", "XDG_DATA_HOME=" + home.Path().string()}, delay(random), SIGKILL);
+        TestSupport::ProcessResult result =
+            TestSupport::RunProcess({self, "--gtest_filter=SaveFileKillChild.*"}, ".",
+                                    {"QS_SAVE_KILL_CHILD=1", "XDG_DATA_HOME=" + home.Path().string()},
+                                    delay(random), SIGKILL, 60000, 1, "started");
         ASSERT_EQ(result.signal == SIGKILL || result.exitCode == -1, true) << result.output << result.errors;
         if (!fs::exists(file))
             continue;
