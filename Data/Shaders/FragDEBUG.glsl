@@ -1,10 +1,10 @@
 #version 330 compatibility
 // A flat colour.
-uniform vec4 triangleColor;
+flat in vec4 tint;
 
 out vec4 outColor;
 
 void main()
 {
-    outColor = triangleColor;
+    outColor = tint;
 }

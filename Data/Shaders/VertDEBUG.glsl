@@ -1,8 +1,12 @@
 #version 330 compatibility
-// Untextured debug shapes: the unit quad or immediate-mode vertices, placed by the model-view matrix.
+// Untextured debug shapes placed in world units on the CPU.
 layout(location = 0) in vec2 position;
+layout(location = 2) in vec4 colour;
+
+flat out vec4 tint;
 
 void main()
 {
-    gl_Position = gl_ModelViewProjectionMatrix * vec4(position, 0.0, 1.0);
+    tint = colour;
+    gl_Position = gl_ProjectionMatrix * vec4(position, 0.0, 1.0);
 }

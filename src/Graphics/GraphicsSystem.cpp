@@ -19,9 +19,6 @@ namespace Graphics
 {
 namespace
 {
-// The unit quad: origin at its top-left corner, one unit to the right and one unit down.
-constexpr float kQuadVertices[8] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 0.0f, -1.0f};
-constexpr uint32_t kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 // The longest a swap waits for the previous frame: a second, so that a lost fence cannot hang the loop.
 constexpr GLuint64 kFrameWaitLimitNs = 1000000000u;
 
@@ -69,13 +66,7 @@ bool GraphicsSystem::Initialize(Window* window)
     LoadGLFunctions();
     CHECK_GL_ERROR();
 
-    glGenBuffers(1, &vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kQuadVertices, kQuadVertices, GL_STATIC_DRAW);
-    CHECK_GL_ERROR();
-    glGenBuffers(1, &indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof kQuadIndices, kQuadIndices, GL_STATIC_DRAW);
+    batch.Initialize();
     CHECK_GL_ERROR();
 
     std::string vertex = AssetManager::LoadShaderFile("Shaders/Vert.glsl");
@@ -107,6 +98,7 @@ void GraphicsSystem::RegisterLua(Lua::LuaSystem& lua)
 
 void GraphicsSystem::Shutdown()
 {
+    FlushQuads();
     for (const std::shared_ptr<Bitmap>& bitmap : textures)
     {
         if (bitmap != nullptr && bitmap->texture != 0)
@@ -136,6 +128,7 @@ void GraphicsSystem::Clear()
 {
     Debug::ProfileScope graphics("Graphics");
     Debug::ProfileScope scope("Clear");
+    FlushQuads();
     CHECK_GL_ERROR();
     glClear(GL_COLOR_BUFFER_BIT);
     CHECK_GL_ERROR();
@@ -147,6 +140,7 @@ void GraphicsSystem::SwapBuffers()
     if (deviceContext == nullptr)
         Debug::FatalError("Graphics", "Failed to swap Buffers: Device context has not been created yet!");
     Debug::ProfileScope scope("Swap Buffers");
+    FlushQuads();
     // The previous frame must be drawn before this one is queued, so the queue of frames stays bounded
     // whether or not a swap interval holds the loop back: a driver may accept the interval and not keep
     // it (an offscreen surface), and a software renderer queues frames without limit. With a working
@@ -169,6 +163,7 @@ void GraphicsSystem::SetVSync(bool on)
 
 void GraphicsSystem::SetCamera(vec2 position, float height)
 {
+    FlushQuads();
     camera = position;
     viewHeight = height;
     float halfHeight = height / 2.0f;
@@ -186,6 +181,7 @@ void GraphicsSystem::Resize(uint32_t width, uint32_t height)
     screenWidth = width;
     screenHeight = height;
     aspect = static_cast<float>(height) / static_cast<float>(width);
+    FlushQuads();
     CHECK_GL_ERROR();
     glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
     CHECK_GL_ERROR();
@@ -215,6 +211,7 @@ void GraphicsSystem::UploadTexture(const std::shared_ptr<Bitmap>& bitmap)
 
 uint32_t GraphicsSystem::ReleaseUnusedTextures()
 {
+    FlushQuads();
     uint32_t released = 0;
     size_t i = 0;
     while (i < textures.size())
@@ -249,9 +246,15 @@ void GraphicsSystem::UseProgram(Shaders::Program& program)
 {
     if (currentProgram == &program)
         return;
+    FlushQuads();
     if (currentProgram != nullptr)
         currentProgram->Unbind();
     program.Bind();
     currentProgram = &program;
+}
+
+void GraphicsSystem::FlushQuads()
+{
+    batch.Flush();
 }
 } // namespace Graphics

@@ -9,6 +9,7 @@
 #include "Graphics/DebugLine.h"
 #include "Graphics/DebugSquare.h"
 #include "Graphics/Particles/ParticleSystem.h"
+#include "Graphics/QuadBatch.h"
 #include "Graphics/Shaders/RenderProgram.h"
 #include "Graphics/UVRect.h"
 #include "Platform/GLContext.h"
@@ -19,8 +20,10 @@
 
 namespace Graphics
 {
-// The renderer: the OpenGL context, the unit quad, the render programs, the camera with its
+// The renderer: the OpenGL context, the quad batch, the render programs, the camera with its
 // orthographic projection, and the queues of debug shapes. Lives on the loop thread with the context.
+// Sprites, glyphs and debug shapes are placed on the CPU and collected in the batch; the batch is drawn
+// before anything else touches the GL state it depends on, and before each drawing routine returns.
 class GraphicsSystem : public Core::System
 {
 public:
@@ -61,13 +64,20 @@ public:
     void UploadTexture(const std::shared_ptr<Bitmap>& bitmap);
     // Releases the textures of bitmaps only this list still holds; returns how many.
     uint32_t ReleaseUnusedTextures();
-    // Switches programs: Unbind of the current one, Bind of the new one, only when they differ.
+    // Switches programs: Unbind of the current one, Bind of the new one, only when they differ. The
+    // batched shapes of the old program are drawn first.
     void UseProgram(Shaders::Program& program);
+    // Draws the batched shapes now. Code that draws without the batch, or changes the blend state, the
+    // projection or a texture the batch may use, calls this first.
+    void FlushQuads();
+    const QuadBatch& GetBatch() const { return batch; }
+    QuadBatch& GetBatch() { return batch; }
 
     // Loads "Fonts/font.png" (a 16 by 16 grid of cells, byte 16 * row + column) and fills the glyph table.
     void LoadFont();
-    // Draws the unit quad now, textured with the rectangle of the bitmap: a quad vertex v lands at
-    // position + R(rotation) (scale * (v - pivot)). Uploads the bitmap on its first draw.
+    // Draws the unit quad (0, 0) to (1, -1), textured with the rectangle of the bitmap: a quad vertex v
+    // lands at position + R(rotation) (scale * (v - pivot)). Uploads the bitmap on its first draw. Drawn at
+    // once when called alone; inside an update, text or overlay it joins the batch.
     void DrawSprite(const vec2& position, const vec2& pivot, const vec2& scale,
                     const std::shared_ptr<Bitmap>& texture, const UVRect& uv, const vec4& colour,
                     float rotation);
@@ -135,8 +145,26 @@ public:
     std::vector<std::unique_ptr<Particles::ParticleSystem>> oneShotEffects;
 
 private:
-    uint32_t indexBuffer = 0;
-    uint32_t vertexBuffer = 0;
     std::shared_ptr<Bitmap> plainWhite;
+
+    // Collects shapes while it lives; the outermost one draws them when it ends.
+    class Batching
+    {
+    public:
+        explicit Batching(GraphicsSystem& system) : graphics(system) { ++graphics.batchDepth; }
+        Batching(const Batching&) = delete;
+        Batching& operator=(const Batching&) = delete;
+        ~Batching()
+        {
+            if (--graphics.batchDepth == 0)
+                graphics.FlushQuads();
+        }
+
+    private:
+        GraphicsSystem& graphics;
+    };
+
+    QuadBatch batch;
+    int batchDepth = 0;
 };
 } // namespace Graphics

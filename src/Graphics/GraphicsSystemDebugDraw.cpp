@@ -19,64 +19,62 @@ constexpr double kTwoPi = 6.283185307179586;
 void GraphicsSystem::DrawDebugSquares()
 {
     Debug::ProfileScope scope("Debug Squares");
-    glMatrixMode(GL_MODELVIEW);
+    Batching batching(*this);
     for (const DebugSquare& square : debugSquares)
     {
-        glLoadIdentity();
-        glTranslatef(square.position.x, square.position.y, 0.0f);
-        glRotatef(square.rotation * kRadiansToDegrees, 0.0f, 0.0f, 1.0f);
-        glScalef(square.scale.x, square.scale.y, 1.0f);
-        // Centres the unit quad on the origin.
-        glTranslatef(-0.5f, 0.5f, 0.0f);
-        glUniform4f(debugProgram.triangleColorLocation, square.colour.x, square.colour.y, square.colour.z,
-                    square.colour.w);
-        glDrawElements(square.wireframe ? GL_LINE_LOOP : GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+        // Centred on the position: the unit quad moved by (-0.5, 0.5).
+        QuadTransform t = QuadTransform::Make(square.position, square.rotation * kRadiansToDegrees,
+                                              square.scale, {0.5f, -0.5f});
+        if (square.wireframe)
+        {
+            batch.Use(debugProgram, 0, GL_LINES);
+            batch.AddQuadOutline(t, square.colour);
+        }
+        else
+        {
+            batch.Use(debugProgram, 0, GL_TRIANGLES);
+            batch.AddQuad(t, kDefaultUVRect, square.colour);
+        }
     }
 }
 
 void GraphicsSystem::DrawDebugCircles()
 {
     Debug::ProfileScope scope("Debug Cicles");
-    glMatrixMode(GL_MODELVIEW);
+    Batching batching(*this);
     for (const DebugCircle& circle : debugCircles)
     {
-        glLoadIdentity();
-        glTranslatef(circle.position.x, circle.position.y, 0.0f);
-        glRotatef(circle.rotation * kRadiansToDegrees, 0.0f, 0.0f, 1.0f);
-        glScalef(circle.scale.x, circle.scale.y, 1.0f);
-        glUniform4f(debugProgram.triangleColorLocation, circle.colour.x, circle.colour.y, circle.colour.z,
-                    circle.colour.w);
+        if (circle.segments < 1)
+            continue;
+        QuadTransform t = QuadTransform::Make(circle.position, circle.rotation * kRadiansToDegrees,
+                                              circle.scale, {0.0f, 0.0f});
+        batch.Use(debugProgram, 0, circle.wireframe ? GL_LINES : GL_TRIANGLES);
+        const vec2 centre = t.Apply(0.0f, 0.0f);
         float step = static_cast<float>(kTwoPi / static_cast<double>(circle.segments));
         float angle = 0.0f;
-        glBegin(circle.wireframe ? GL_LINES : GL_TRIANGLES);
+        vec2 previous = t.Apply(std::sin(angle), std::cos(angle));
         for (int32_t k = 1; k <= circle.segments; ++k)
         {
             float next = angle + step;
-            if (!circle.wireframe)
-                glVertex2f(0.0f, 0.0f);
-            glVertex2f(std::sin(angle), std::cos(angle));
-            glVertex2f(std::sin(next), std::cos(next));
+            vec2 point = t.Apply(std::sin(next), std::cos(next));
+            if (circle.wireframe)
+                batch.AddLine(previous, point, circle.colour);
+            else
+                batch.AddTriangle(centre, previous, point, circle.colour);
+            previous = point;
             angle = next;
         }
-        glEnd();
     }
 }
 
 void GraphicsSystem::DrawDebugLines()
 {
     Debug::ProfileScope scope("Debug Lines");
+    Batching batching(*this);
     UseProgram(debugProgram);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    batch.Use(debugProgram, 0, GL_LINES);
     for (const DebugLine& line : debugLines)
-    {
-        glUniform4f(debugProgram.triangleColorLocation, line.colour.x, line.colour.y, line.colour.z,
-                    line.colour.w);
-        glBegin(GL_LINES);
-        glVertex2f(line.from.x, line.from.y);
-        glVertex2f(line.to.x, line.to.y);
-        glEnd();
-    }
+        batch.AddLine(line.from, line.to, line.colour);
 }
 
 void GraphicsSystem::DebugDrawArrow(const vec2& from, const vec2& to, const vec4& colour)
@@ -97,6 +95,7 @@ void GraphicsSystem::DrawProfiler(const std::vector<Debug::ProfileNode>& nodes)
 {
     if (nodes.empty())
         return;
+    Batching batching(*this);
     vec2 corner = ScreenToWorld({0.0f, static_cast<float>(screenHeight)});
     float width = ScreenToWorld({static_cast<float>(screenWidth), 0.0f}).x - ScreenToWorld({0.0f, 0.0f}).x;
     float rowHeight = ScreenToWorld({0.0f, -32.0f}).y - ScreenToWorld({0.0f, 0.0f}).y;

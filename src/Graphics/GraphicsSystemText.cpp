@@ -33,21 +33,12 @@ void GraphicsSystem::DrawSprite(const vec2& position, const vec2& pivot, const v
 {
     if (texture == nullptr)
         return;
+    Batching batching(*this);
     UseProgram(textureProgram);
     if (texture->texture == 0)
         UploadTexture(texture);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(position.x, position.y, 0.0f);
-    glRotatef(rotation * kRadiansToDegrees, 0.0f, 0.0f, 1.0f);
-    glScalef(scale.x, scale.y, 1.0f);
-    glTranslatef(-pivot.x, -pivot.y, 0.0f);
-    glBindTexture(GL_TEXTURE_2D, texture->texture);
-    // The vertex stage reads the rectangle as (v0, u1, v1, u0).
-    glUniform4f(textureProgram.uvArrLocation, uv.v0, uv.u1, uv.v1, uv.u0);
-    glUniform4f(textureProgram.triangleColorLocation, colour.x, colour.y, colour.z, colour.w);
-    glUniform1i(textureProgram.textureColorLocation, 0);
-    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    batch.Use(textureProgram, texture->texture, GL_TRIANGLES);
+    batch.AddQuad(QuadTransform::Make(position, rotation * kRadiansToDegrees, scale, pivot), uv, colour);
 }
 
 void GraphicsSystem::DrawText(const vec2& position, const vec2& origin, const char* text, float rotation,
@@ -55,6 +46,7 @@ void GraphicsSystem::DrawText(const vec2& position, const vec2& origin, const ch
 {
     if (text == nullptr)
         return;
+    Batching batching(*this);
     // The cursor is the pivot: moving it left moves the next glyph right.
     vec2 cursor = origin;
     for (const char* p = text; *p != '\0'; ++p)

@@ -92,6 +92,7 @@ void GraphicsSystem::Update(Core::Game&, Space& space, double dt, double time, d
     CHECK_GL_ERROR();
     {
         Debug::ProfileScope drawable("Drawable");
+        Batching batching(*this);
         // Components only draw or queue here; no store changes, so the entries' pointers hold.
         for (DrawEntry& entry : entries)
             entry.component->Draw(*this, space);

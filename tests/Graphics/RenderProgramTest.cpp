@@ -37,19 +37,22 @@ using ShaderPrograms = TestSupport::GraphicsFixture;
 
 TEST_F(ShaderPrograms, GameShadersBuildWithTheirInterface)
 {
+    // Colours and texture rectangles come with the vertices.
     for (RenderProgram* program : {&graphics.debugProgram, &graphics.textureProgram})
     {
         EXPECT_NE(program->id, 0u) << program->name;
         EXPECT_EQ(program->positionAttribute, 0u) << program->name;
-        EXPECT_GE(program->triangleColorLocation, 0) << program->name;
+        EXPECT_EQ(program->colourAttribute, 2) << program->name;
+        EXPECT_EQ(program->triangleColorLocation, -1) << program->name;
+        EXPECT_EQ(program->uvArrLocation, -1) << program->name;
     }
     EXPECT_EQ(graphics.debugProgram.name, "Debug Shader");
     EXPECT_EQ(graphics.textureProgram.name, "Texture Shader");
     EXPECT_GE(graphics.textureProgram.textureColorLocation, 0);
-    EXPECT_GE(graphics.textureProgram.uvArrLocation, 0);
-    // The debug fragment stage has no sampler and no texture rectangle.
+    EXPECT_EQ(graphics.textureProgram.uvAttribute, 1);
+    // The debug fragment stage has no sampler and no texture coordinates.
     EXPECT_EQ(graphics.debugProgram.textureColorLocation, -1);
-    EXPECT_EQ(graphics.debugProgram.uvArrLocation, -1);
+    EXPECT_EQ(graphics.debugProgram.uvAttribute, -1);
 }
 
 TEST_F(ShaderPrograms, CompileFailureNamesTheStage)

@@ -22,12 +22,19 @@ void RenderProgram::Bind()
 {
     Program::Bind();
     glEnableVertexAttribArray(positionAttribute);
-    glVertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    if (uvAttribute >= 0)
+        glEnableVertexAttribArray(static_cast<GLuint>(uvAttribute));
+    if (colourAttribute >= 0)
+        glEnableVertexAttribArray(static_cast<GLuint>(colourAttribute));
 }
 
 void RenderProgram::Unbind()
 {
     glDisableVertexAttribArray(positionAttribute);
+    if (uvAttribute >= 0)
+        glDisableVertexAttribArray(static_cast<GLuint>(uvAttribute));
+    if (colourAttribute >= 0)
+        glDisableVertexAttribArray(static_cast<GLuint>(colourAttribute));
 }
 
 void RenderProgram::GetUniforms()
@@ -42,6 +49,8 @@ void RenderProgram::Link()
     if (!LinkStages({{vertexShader, "Vertex"}, {fragmentShader, "Fragment"}}))
         return;
     positionAttribute = GetPositionAttribute();
+    uvAttribute = glGetAttribLocation(id, "uv");
+    colourAttribute = glGetAttribLocation(id, "colour");
     GetUniforms();
     Bind();
 }

@@ -7,8 +7,9 @@
 
 namespace Graphics::Shaders
 {
-// A vertex and fragment stage drawing the unit quad: the "position" attribute reads the array buffer
-// bound when the program is bound; "triangleColor", "texture_color" and "UV_arr" are its uniforms.
+// A vertex and fragment stage drawing shapes streamed by the quad batch: the vertex attributes
+// "position", "uv" and "colour" (the last two may be absent) and the sampler "texture_color". The
+// uniforms "triangleColor" and "UV_arr" are looked up too, -1 when the stages lack them.
 class RenderProgram : public Program
 {
 public:
@@ -20,6 +21,7 @@ public:
     RenderProgram& operator=(const RenderProgram&) = default;
     ~RenderProgram() = default;
 
+    // Makes the program current and enables its attribute arrays; the batch points them at its buffer.
     void Bind() override;
     void Unbind() override;
     void GetUniforms() override;
@@ -34,5 +36,7 @@ public:
     int32_t triangleColorLocation = 0;
     int32_t uvArrLocation = 0;
     uint32_t positionAttribute = 0;
+    int32_t uvAttribute = -1;     // "uv", -1 when absent
+    int32_t colourAttribute = -1; // "colour", -1 when absent
 };
 } // namespace Graphics::Shaders

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "Core/vec2.h"
+
+namespace Graphics
+{
+// The 2D part of the model-view matrix translate(position) rotate(degrees) scale(scale) translate(-pivot),
+// built in single precision with the operation order of the fixed-function matrix calls, so a vertex
+// placed on the CPU lands where the matrix stack would have put it.
+struct QuadTransform
+{
+    float m0 = 1.0f, m1 = 0.0f;   // image of the x axis
+    float m4 = 0.0f, m5 = 1.0f;   // image of the y axis
+    float m12 = 0.0f, m13 = 0.0f; // translation
+
+    static QuadTransform Make(const vec2& position, float degrees, const vec2& scale, const vec2& pivot);
+
+    vec2 Apply(float x, float y) const { return {m0 * x + m4 * y + m12, m1 * x + m5 * y + m13}; }
+};
+} // namespace Graphics
