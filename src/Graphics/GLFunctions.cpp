@@ -35,6 +35,7 @@ PFNGLFENCESYNCPROC glFenceSync = nullptr;
 PFNGLCLIENTWAITSYNCPROC glClientWaitSync = nullptr;
 PFNGLDELETESYNCPROC glDeleteSync = nullptr;
 SwapIntervalProc wglSwapIntervalEXT = nullptr;
+PFNGLDELETEBUFFERSPROC glDeleteBuffers = nullptr;
 
 namespace
 {
@@ -78,6 +79,7 @@ void LoadGLFunctions()
     Fetch(glClientWaitSync, "glClientWaitSync");
     Fetch(glDeleteSync, "glDeleteSync");
     Fetch(wglSwapIntervalEXT, "wglSwapIntervalEXT");
+    Fetch(glDeleteBuffers, "glDeleteBuffers");
     Debug::LogMessage("Graphics", Debug::Level::Debug, "Finished GL function Grab");
 }
 

@@ -39,6 +39,7 @@ extern PFNGLFENCESYNCPROC glFenceSync;
 extern PFNGLCLIENTWAITSYNCPROC glClientWaitSync;
 extern PFNGLDELETESYNCPROC glDeleteSync;
 extern SwapIntervalProc wglSwapIntervalEXT;
+extern PFNGLDELETEBUFFERSPROC glDeleteBuffers;
 
 // Fills the table above from the current context; a missing entry point is fatal.
 void LoadGLFunctions();

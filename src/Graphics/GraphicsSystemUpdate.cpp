@@ -44,7 +44,10 @@ template <class T> void Gather(Space& space, std::vector<DrawEntry>& entries, co
         for (T& component : space.GetStore<T>())
         {
             if (component.visible && !component.destroyed)
+            {
                 entries.push_back(MakeEntry(component));
+                entries.back().drawsIntoBatch = !std::is_same_v<T, Components::Graphics::ParticleComponent>;
+            }
         }
     }
 }
@@ -95,7 +98,11 @@ void GraphicsSystem::Update(Core::Game&, Space& space, double dt, double time, d
         Batching batching(*this);
         // Components only draw or queue here; no store changes, so the entries' pointers hold.
         for (DrawEntry& entry : entries)
+        {
+            if (!entry.drawsIntoBatch)
+                FlushQuads();
             entry.component->Draw(*this, space);
+        }
     }
     {
         Debug::ProfileScope particles("Particle Draw");

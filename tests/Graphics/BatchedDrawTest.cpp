@@ -390,7 +390,6 @@ TEST_F(BatchedDraw, BusySceneMatchesTheDrawByDrawReference)
     std::vector<uint8_t> expected = ReadView();
 
     std::vector<Edge> edges;
-    AddPolygon(edges, {}); // nothing; the debug text's glyphs follow
     for (int k = 0; k < 27; ++k)
         AddQuad(edges, {-15.0f, 9.0f}, {-0.75f * static_cast<float>(k), 0.0f}, {1.0f, 1.0f}, 0.0f);
     for (int i = 0; i < 3; ++i)
