@@ -1,3 +1,4 @@
+#include "Assets/AssetManager.h"
 #include "Assets/ImageFiles.h"
 #include "Components/Graphics/SpriteComponent.h"
 #include "Components/Graphics/SquareComponent.h"
@@ -427,5 +428,52 @@ TEST_F(BatchedDraw, BusySceneMatchesTheDrawByDrawReference)
     EXPECT_LT(drawCalls, 400u);
     std::printf("batched draw: %zu differing pixels, %zu drawn, %llu draw calls\n", differing, drawn,
                 static_cast<unsigned long long>(drawCalls));
+}
+} // namespace
+
+namespace
+{
+TEST_F(BatchedDraw, OneDrawPerRunOfSharedTextureAndProgram)
+{
+    struct Case
+    {
+        std::vector<int> images; // image of each sprite, in depth order
+        uint64_t draws;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0, 0, 0, 0, 0}, 1},
+        {{0, 1, 0}, 3},
+        {{0, 0, 1, 1, 2, 2, 0}, 4},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<GameObjectHandle> owners;
+        for (size_t i = 0; i < c.images.size(); ++i)
+        {
+            GameObjectHandle owner = game.rootSpace.GetObjectFactory().Create();
+            Handle handle = owner.Get().AddComponent(Components::Sprite);
+            auto* transform = game.rootSpace.GetStore<TransformComponent>().Get(owner.Get().GetTransform());
+            transform->Z = static_cast<int32_t>(i);
+            game.rootSpace.GetStore<SpriteComponent>().Get(handle)->frames.AddFrame(kImages[c.images[i]]);
+            owners.push_back(owner);
+        }
+        graphics.Clear();
+        graphics.GetBatch().ResetDrawCalls();
+        graphics.Update(game, game.rootSpace, 1.0 / 60.0, 0.0, 0.0);
+        EXPECT_EQ(graphics.GetBatch().DrawCalls(), c.draws) << c.images.size() << " sprites";
+        for (const GameObjectHandle& owner : owners)
+            owner.Get().Destroy();
+        game.rootSpace.DeleteDestroyedObjects(game);
+    }
+}
+
+TEST_F(BatchedDraw, SpriteDrawnOnItsOwnIsOnScreenWhenTheCallReturns)
+{
+    std::shared_ptr<Graphics::Bitmap> image = AssetManager::LoadBitmap(kImages[1]);
+    graphics.Clear();
+    graphics.DrawSprite({0.0f, 0.0f}, {0.5f, -0.5f}, {4.0f, 4.0f}, image, Graphics::kDefaultUVRect,
+                        {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
+    EXPECT_TRUE(graphics.GetBatch().Empty());
+    EXPECT_FALSE(Near(WorldPixel(0.0f, 0.0f), TestSupport::kBackground));
 }
 } // namespace
