@@ -193,9 +193,9 @@ protected:
                 item.scale = {Uniform(0.3f, 1.3f), Uniform(0.3f, 1.3f)};
                 transform->scale[0] = item.scale.x;
                 transform->scale[1] = item.scale.y;
-                const char* const texts[] = {"Quellstorm", "Score: 1234\nLives 3", "A\tB C\rD",
+                const char* const lines[] = {"Quellstorm", "Score: 1234\nLives 3", "A\tB C\rD",
                                              "~!@#$%^&*()"};
-                item.text = texts[Int(0, 3)];
+                item.text = lines[Int(0, 3)];
                 item.colour = Colour(0.5f, 1.0f);
                 TextSpriteComponent* text = space.GetStore<TextSpriteComponent>().Get(handle);
                 text->text = item.text;
