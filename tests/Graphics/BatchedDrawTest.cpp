@@ -1,11 +1,14 @@
 #include "Assets/AssetManager.h"
 #include "Assets/ImageFiles.h"
+#include "Components/Graphics/ParticleComponent.h"
 #include "Components/Graphics/SpriteComponent.h"
 #include "Components/Graphics/SquareComponent.h"
 #include "Components/Graphics/TextSpriteComponent.h"
 #include "Components/TransformComponent.h"
 #include "Core/Game.h"
 #include "Graphics/GraphicsFixture.h"
+#include "Graphics/Particles/Emitters.h"
+#include "Graphics/Particles/Initializers.h"
 #include "Graphics/PerDrawReference.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
@@ -21,6 +24,7 @@
 namespace
 {
 using Components::TransformComponent;
+using Components::Graphics::ParticleComponent;
 using Components::Graphics::SpriteComponent;
 using Components::Graphics::SquareComponent;
 using Components::Graphics::TextSpriteComponent;
@@ -475,5 +479,51 @@ TEST_F(BatchedDraw, SpriteDrawnOnItsOwnIsOnScreenWhenTheCallReturns)
                         {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f);
     EXPECT_TRUE(graphics.GetBatch().Empty());
     EXPECT_FALSE(Near(WorldPixel(0.0f, 0.0f), TestSupport::kBackground));
+}
+
+TEST_F(BatchedDraw, SpritesAroundAnAdditiveParticleSystemKeepTheirBlending)
+{
+    Space& space = game.rootSpace;
+    auto place = [&](const GameObjectHandle& owner, float x, int32_t z)
+    {
+        auto* transform = space.GetStore<TransformComponent>().Get(owner.Get().GetTransform());
+        transform->position[0] = x;
+        transform->scale[0] = 3.0f;
+        transform->scale[1] = 3.0f;
+        transform->Z = z;
+    };
+    auto sprite = [&](float x, int32_t z)
+    {
+        GameObjectHandle owner = space.GetObjectFactory().Create();
+        Handle handle = owner.Get().AddComponent(Components::Sprite);
+        SpriteComponent* component = space.GetStore<SpriteComponent>().Get(handle);
+        component->frames.AddFrame(kImages[1]);
+        component->colour = {1.0f, 0.5f, 0.5f, 0.5f};
+        place(owner, x, z);
+    };
+    sprite(-5.0f, 0);
+    sprite(5.0f, 2);
+    // Between them in depth, elsewhere on screen: one additive particle of size 2, grey 0.0625.
+    GameObjectHandle owner = space.GetObjectFactory().Create();
+    owner.Get().AddComponent(Components::Transform);
+    Handle handle = owner.Get().AddComponent(Components::Particle);
+    place(owner, 0.0f, 1);
+    Graphics::Particles::ParticleSystem& system = space.GetStore<ParticleComponent>().Get(handle)->system;
+    system.SetEmitter(std::make_unique<Graphics::Particles::Emitters::EmitOnce>(system, 1));
+    system.AddInitializer(std::make_unique<Graphics::Particles::Initializers::BasicInitializer>(
+        0.0f, 0.0f, 0.0625f, 0.0625f, 0.0625f, 1.0f, 10.0f, 0.0f, 2.0f));
+    system.blendMode = Graphics::Particles::Additive;
+
+    graphics.Clear();
+    graphics.Update(game, space, 1.0 / 60.0, 0.0, 0.0);
+    EXPECT_TRUE(Near(WorldPixel(0.0f, 0.0f), TestSupport::Rgba{239, 239, 239, 255})) << "added to the grey";
+    const TestSupport::Rgba below = WorldPixel(-5.0f, 0.0f), above = WorldPixel(5.0f, 0.0f);
+
+    space.GetStore<ParticleComponent>().Get(handle)->visible = false;
+    graphics.Clear();
+    graphics.Update(game, space, 1.0 / 60.0, 0.0, 0.0);
+    EXPECT_EQ(WorldPixel(-5.0f, 0.0f), below) << "drawn before the additive blend was set";
+    EXPECT_EQ(WorldPixel(5.0f, 0.0f), above);
+    EXPECT_TRUE(Near(WorldPixel(0.0f, 0.0f), TestSupport::kBackground));
 }
 } // namespace
