@@ -114,7 +114,8 @@ void Levels()
 }
 
 // A 0.1 s beep with 0.1 s of silence after it: loop count 2 as a sound, 1 as a stream, loop off with
-// count 4, then -1 for 0.75 s (four passes begun).
+// count 4, 0 as a sound and as a stream, -1 lowered to 0 in the third pass as a sound and as a stream,
+// then -1 for 0.75 s (four passes begun). Counts never depend on how much is queued ahead.
 void Loops()
 {
     Output out;
@@ -127,11 +128,26 @@ void Loops()
         EXPECT_EQ(channel.SetLoopCount(count), Result::Ok);
         return channel;
     };
+    auto lowered = [&](const Sound& played)
+    {
+        Channel channel = play(played, Mode::LoopNormal, -1);
+        Sleep(0.5);
+        EXPECT_EQ(channel.SetLoopCount(0), Result::Ok);
+        return channel;
+    };
     WaitUntilEnded(play(sound, Mode::LoopNormal, 2));
     Sleep(0.5);
     WaitUntilEnded(play(stream, Mode::LoopNormal, 1));
     Sleep(0.5);
     WaitUntilEnded(play(sound, Mode::LoopOff, 4));
+    Sleep(0.5);
+    WaitUntilEnded(play(sound, Mode::LoopNormal, 0));
+    Sleep(0.5);
+    WaitUntilEnded(play(stream, Mode::LoopNormal, 0));
+    Sleep(0.5);
+    WaitUntilEnded(lowered(sound));
+    Sleep(0.5);
+    WaitUntilEnded(lowered(stream));
     Sleep(0.5);
     Channel forever = play(sound, Mode::LoopNormal, -1);
     Sleep(0.75);
@@ -140,7 +156,8 @@ void Loops()
 
 // Two channels of one stream (0.5 s at 440 Hz, then 0.5 s at 880 Hz): the first plays 0.7 s and is
 // paused, the second starts after a gap and plays from its own beginning. After another gap, a 1.5 s
-// stream plays while this thread calls nothing for 1.2 s.
+// stream plays while this thread calls nothing for 1.2 s; then it plays again, at half volume from 0.3 s,
+// and is stopped at 0.6 s.
 void Streams()
 {
     Output out;
@@ -157,6 +174,12 @@ void Streams()
     Channel blocked = out.Play(longTone, out.music);
     Sleep(1.2);
     WaitUntilEnded(blocked);
+    Sleep(0.5);
+    Channel stopped = out.Play(longTone, out.music);
+    Sleep(0.3);
+    EXPECT_EQ(stopped.SetVolume(0.5f), Result::Ok);
+    Sleep(0.3);
+    EXPECT_EQ(stopped.Stop(), Result::Ok);
 }
 
 // The audio system and two Audio components: music 440 Hz and an effect 660 Hz, both looping, 0.6 s
@@ -313,11 +336,15 @@ TEST_F(SoundRender, LoopCountPlaysTheSoundCountPlusOneTimes)
         GTEST_SKIP();
     std::vector<Span> bursts = TestSupport::FindBursts(recording, kThreshold, 0.02);
     std::vector<size_t> groups = TestSupport::GroupBursts(bursts, recording.rate, 0.3);
-    ASSERT_EQ(groups.size(), 4u);
+    ASSERT_EQ(groups.size(), 8u);
     EXPECT_EQ(groups[0], 3u) << "a sound with loop count 2";
     EXPECT_EQ(groups[1], 2u) << "a stream with loop count 1";
     EXPECT_EQ(groups[2], 1u) << "loop off ignores the count";
-    EXPECT_EQ(groups[3], 4u) << "loop count -1 until stopped";
+    EXPECT_EQ(groups[3], 1u) << "a sound with loop count 0";
+    EXPECT_EQ(groups[4], 1u) << "a stream with loop count 0";
+    EXPECT_EQ(groups[5], 3u) << "a sound lowered to 0 finishes its third pass";
+    EXPECT_EQ(groups[6], 3u) << "a stream lowered to 0 finishes its third pass";
+    EXPECT_EQ(groups[7], 4u) << "loop count -1 until stopped";
     for (const Span& burst : bursts)
         EXPECT_NEAR(burst.Seconds(recording.rate), 0.1, 0.01);
 }
@@ -328,11 +355,11 @@ TEST_F(SoundRender, EachStreamChannelReadsOnItsOwnAndNeverRunsDry)
     if (!InnerFolder().empty())
         GTEST_SKIP();
     std::vector<Span> bursts = TestSupport::FindBursts(recording, kThreshold, 0.05);
-    ASSERT_EQ(bursts.size(), 3u);
+    ASSERT_EQ(bursts.size(), 4u);
     const int rate = recording.rate;
     const size_t tenth = static_cast<size_t>(rate / 10);
     // The first channel reached the second half before its pause; the second began at the start.
-    EXPECT_GT(bursts[0].Seconds(rate), 0.6);
+    EXPECT_NEAR(bursts[0].Seconds(rate), 0.7, 0.05) << "paused at once, whatever is queued";
     EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[0].end - 2 * tenth, bursts[0].end}),
                 880.0, 5.0);
     EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[1].begin, bursts[1].begin + 4 * tenth}),
@@ -342,6 +369,13 @@ TEST_F(SoundRender, EachStreamChannelReadsOnItsOwnAndNeverRunsDry)
     EXPECT_NEAR(bursts[1].Seconds(rate), 1.0, 0.02);
     // The stream played through while nobody called the layer.
     EXPECT_NEAR(bursts[2].Seconds(rate), 1.5, 0.02);
+    // Volume and stop act at once.
+    EXPECT_NEAR(bursts[3].Seconds(rate), 0.6, 0.05);
+    const double before =
+        TestSupport::SineAmplitude(recording, {bursts[3].begin + tenth, bursts[3].begin + 2 * tenth});
+    const double after =
+        TestSupport::SineAmplitude(recording, {bursts[3].end - 2 * tenth, bursts[3].end - tenth});
+    EXPECT_NEAR(after / before, 0.5, 0.03);
 }
 
 TEST_F(SoundRender, GroupPauseGamePauseAndVolumes)

@@ -8,10 +8,12 @@ namespace Platform::Sound
 {
 namespace
 {
-constexpr double kQueueAhead = 0.25; // seconds of a looped sound queued ahead of the play position
+// About a second queued ahead, so a busy machine does not starve the output. Pause, stop, volume and
+// pitch act on the source at once; a loop change takes back what was queued past it.
+constexpr double kQueueAhead = 1.0; // seconds of a looped sound queued ahead of the play position
 constexpr int32_t kMaxQueuedPasses = 64;
-constexpr int32_t kStreamBuffers = 4;
-constexpr int32_t kStreamChunksPerSecond = 10; // a stream buffer holds 0.1 s
+constexpr int32_t kStreamBuffers = 8;
+constexpr int32_t kStreamChunksPerSecond = 8; // a stream buffer holds 0.125 s
 
 ALenum Format16(int32_t channels)
 {
@@ -47,6 +49,7 @@ void FeedSound(State& state, ChannelState& channel)
     {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(channel.source, 1, &buffer);
+        channel.queueStart += sound.format.frames;
     }
     const double seconds = static_cast<double>(sound.format.frames) / sound.format.sampleRate;
     const int32_t target =
@@ -112,6 +115,13 @@ void ResumeReader(ChannelState& channel)
     channel.readerDone = false;
 }
 
+int64_t BufferFrames(ALuint buffer, int32_t channels)
+{
+    ALint bytes = 0;
+    alGetBufferi(buffer, AL_SIZE, &bytes);
+    return bytes / (channels * static_cast<int64_t>(sizeof(int16_t)));
+}
+
 void FeedStream(ChannelState& channel)
 {
     ALint processed = SourceInt(channel.source, AL_BUFFERS_PROCESSED);
@@ -120,6 +130,7 @@ void FeedStream(ChannelState& channel)
         ALuint buffer = 0;
         alSourceUnqueueBuffers(channel.source, 1, &buffer);
         channel.idleBuffers.push_back(buffer);
+        channel.queueStart += BufferFrames(buffer, channel.decoder->Format().channels);
     }
     while (!channel.readerDone && !channel.idleBuffers.empty())
     {
@@ -127,6 +138,60 @@ void FeedStream(ChannelState& channel)
             break;
         channel.idleBuffers.pop_back();
     }
+}
+
+// Takes back the passes queued beyond what the loop now allows, so a loop change counts from the pass
+// playing whatever was queued ahead. The pass playing finishes; play goes on from the same frame.
+void Retract(State& state, ChannelState& channel)
+{
+    if (channel.passes <= AllowedPasses(channel))
+        return;
+    const ALint before = SourceInt(channel.source, AL_SOURCE_STATE);
+    const SoundState& sound = state.sounds[channel.sound];
+    const int64_t passFrames =
+        channel.decoder != nullptr ? channel.decoder->Format().frames : sound.format.frames;
+    // A source that ran dry has played all it held.
+    if (before == AL_STOPPED || passFrames <= 0)
+        return;
+    // A source not yet started reports no offset, only the one it was given. The position only moves
+    // on, so nothing to take back now means nothing after the pause either.
+    auto playPosition = [&]
+    {
+        return channel.queueStart +
+               (before == AL_INITIAL ? channel.startOffset : SourceInt(channel.source, AL_SAMPLE_OFFSET));
+    };
+    if (static_cast<uint64_t>(playPosition() / passFrames) + 1 >= channel.passes)
+        return;
+    if (before == AL_PLAYING)
+        alSourcePause(channel.source);
+    const int64_t position = playPosition();
+    const int64_t pass = position / passFrames;
+    alSourceStop(channel.source);
+    std::vector<ALuint> queued(static_cast<size_t>(SourceInt(channel.source, AL_BUFFERS_QUEUED)));
+    if (!queued.empty())
+        alSourceUnqueueBuffers(channel.source, static_cast<ALsizei>(queued.size()), queued.data());
+    alSourceRewind(channel.source);
+    channel.passes = static_cast<uint32_t>(pass) + 1;
+    channel.startOffset = 0;
+    if (channel.decoder != nullptr)
+    {
+        channel.idleBuffers.insert(channel.idleBuffers.end(), queued.begin(), queued.end());
+        channel.queueStart = position;
+        channel.readerDone = false;
+        if (!channel.decoder->Seek(position % passFrames))
+            channel.readerDone = channel.readerFailed = true;
+        FeedStream(channel);
+    }
+    else
+    {
+        channel.queueStart = pass * passFrames;
+        alSourceQueueBuffers(channel.source, 1, &sound.buffer);
+        FeedSound(state, channel);
+        channel.startOffset = position % passFrames;
+        alSourcei(channel.source, AL_SAMPLE_OFFSET, static_cast<ALint>(channel.startOffset));
+    }
+    if (before == AL_PLAYING)
+        alSourcePlay(channel.source);
 }
 
 // The channel behind a handle, fed and current; null when the handle is stale.
@@ -411,6 +476,7 @@ Result Channel::SetMode(Mode mode) const
     if (mode != Mode::Default && mode != Mode::LoopOff && mode != Mode::LoopNormal)
         return Result::InvalidParam;
     channel->mode = mode == Mode::LoopNormal ? Mode::LoopNormal : Mode::LoopOff;
+    Retract(*locked, *channel);
     ResumeReader(*channel);
     FeedChannel(*locked, *channel);
     return Result::Ok;
@@ -427,6 +493,7 @@ Result Channel::SetLoopCount(int32_t count) const
     if (count < -1)
         return Result::InvalidParam;
     channel->loopCount = count;
+    Retract(*locked, *channel);
     ResumeReader(*channel);
     FeedChannel(*locked, *channel);
     return Result::Ok;

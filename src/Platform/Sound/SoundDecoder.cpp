@@ -62,6 +62,11 @@ bool Decoder::Rewind()
     return file != nullptr && sf_seek(file, 0, SEEK_SET) == 0;
 }
 
+bool Decoder::Seek(int64_t frame)
+{
+    return file != nullptr && sf_seek(file, frame, SEEK_SET) == frame;
+}
+
 Result DecodeFile(const char* path, std::vector<int16_t>& samples, DecodedFormat& format)
 {
     Decoder decoder;

@@ -32,6 +32,8 @@ public:
     int64_t Read(int16_t* out, int64_t frames);
     // Back to the first frame.
     bool Rewind();
+    // To the frame `frame` of the pass.
+    bool Seek(int64_t frame);
 
 private:
     SNDFILE* file = nullptr;

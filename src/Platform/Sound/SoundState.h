@@ -51,7 +51,9 @@ struct ChannelState
     bool started = false; // the source was told to play once
     Mode mode = Mode::LoopOff;
     int32_t loopCount = -1;
-    uint32_t passes = 0; // passes queued (a sound) or begun by the reader (a stream)
+    uint32_t passes = 0;     // passes queued (a sound) or begun by the reader (a stream)
+    int64_t queueStart = 0;  // frames played before the oldest buffer still queued
+    int64_t startOffset = 0; // where in its queue a source not yet started begins
     // A stream's own reader and its buffers not queued at the moment.
     std::unique_ptr<Decoder> decoder;
     std::vector<ALuint> streamBuffers; // every buffer the channel owns
