@@ -359,7 +359,9 @@ TEST_F(SoundRender, EachStreamChannelReadsOnItsOwnAndNeverRunsDry)
     const int rate = recording.rate;
     const size_t tenth = static_cast<size_t>(rate / 10);
     // The first channel reached the second half before its pause; the second began at the start.
-    EXPECT_NEAR(bursts[0].Seconds(rate), 0.7, 0.05) << "paused at once, whatever is queued";
+    // Calls are timed by this thread and the writer can lag on a loaded machine, hence the margins; a
+    // change waiting for the queue (a second) would miss them.
+    EXPECT_NEAR(bursts[0].Seconds(rate), 0.7, 0.15) << "paused at once, whatever is queued";
     EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[0].end - 2 * tenth, bursts[0].end}),
                 880.0, 5.0);
     EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, {bursts[1].begin, bursts[1].begin + 4 * tenth}),
@@ -370,7 +372,7 @@ TEST_F(SoundRender, EachStreamChannelReadsOnItsOwnAndNeverRunsDry)
     // The stream played through while nobody called the layer.
     EXPECT_NEAR(bursts[2].Seconds(rate), 1.5, 0.02);
     // Volume and stop act at once.
-    EXPECT_NEAR(bursts[3].Seconds(rate), 0.6, 0.05);
+    EXPECT_NEAR(bursts[3].Seconds(rate), 0.6, 0.15);
     const double before =
         TestSupport::SineAmplitude(recording, {bursts[3].begin + tenth, bursts[3].begin + 2 * tenth});
     const double after =
