@@ -11,6 +11,7 @@
 #include "Core/Game.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
+#include "Support/TempDirectory.h"
 #include "Support/TestGame.h"
 #include "Support/TestWindow.h"
 
@@ -456,4 +457,39 @@ TEST(ScriptingReference, MatchesTheRunningEngine)
 
     for (const std::string& part : notBuilt)
         std::cout << "[   NOTE   ] documented, not in the engine yet: " << part << "\n";
+}
+
+// The convention the comparison relies on: the first table under a heading, its first column, aliases in
+// one cell, sections and headings joined into the key.
+TEST(ScriptingReference, ReadsTheFirstColumnOfTheFirstTableUnderEachHeading)
+{
+    TestSupport::TempDirectory folder;
+    folder.Write("Reference.md", "# Title\n"
+                                 "## Script types\n"
+                                 "Text with `Ignored` names.\n\n"
+                                 "### Thing\n\n"
+                                 "| Method | Arguments | Results |\n"
+                                 "|---|---|---|\n"
+                                 "| `Go`, `Run` | `speed` | none |\n"
+                                 "| `GetAllMembers` | none | `{\"A\", \"B\"}` |\n"
+                                 "| `Odd|Name` | | |\n"
+                                 "\n"
+                                 "| Kind | Numbers |\n"
+                                 "|---|---|\n"
+                                 "| `Second` | ignored |\n"
+                                 "## Globals\n"
+                                 "| Name | Value |\n"
+                                 "|---|---|\n"
+                                 "| `os.SaveFile` | a table |\n"
+                                 "| no name here | |\n"
+                                 "| `Go` | again, elsewhere |\n");
+    Reference reference = ReadReference((folder.Path() / "Reference.md").string());
+    EXPECT_EQ(reference.names["Script types/Thing"], (NameSet{"Go", "Run", "GetAllMembers"}));
+    EXPECT_EQ(reference.members["Script types/Thing"], (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(reference.names["Globals"], (NameSet{"os.SaveFile", "Go"}));
+    ASSERT_EQ(reference.problems["Script types/Thing"].size(), 1u);
+    EXPECT_NE(reference.problems["Script types/Thing"][0].find("`Odd|Name` is not a name"),
+              std::string::npos);
+    ASSERT_EQ(reference.problems["Globals"].size(), 1u);
+    EXPECT_NE(reference.problems["Globals"][0].find("names nothing in backticks"), std::string::npos);
 }
