@@ -9,6 +9,8 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -28,6 +30,15 @@ float Number(lua_State* L, int index)
 float OptNumber(lua_State* L, int index, float defaultValue)
 {
     return static_cast<float>(luaL_optnumber(L, index, defaultValue));
+}
+
+// N numbers from argument 3 on, read in argument order so that the first bad one is reported.
+template <size_t N> std::array<float, N> Numbers(lua_State* L)
+{
+    std::array<float, N> values;
+    for (size_t i = 0; i < N; ++i)
+        values[i] = Number(L, 3 + static_cast<int>(i));
+    return values;
 }
 
 bool Is(const char* kind, const char* name)
@@ -61,23 +72,33 @@ int SetInitializer(lua_State* L)
     const char* kind = luaL_checkstring(L, 2);
     std::unique_ptr<Initializers::ParticleInitializer> initializer;
     if (Is(kind, "RandomVelocity"))
-        initializer = std::make_unique<Initializers::RandomVelocity>(Number(L, 3), Number(L, 4), Number(L, 5),
-                                                                     Number(L, 6));
+    {
+        auto [minAngle, maxAngle, minSpeed, maxSpeed] = Numbers<4>(L);
+        initializer = std::make_unique<Initializers::RandomVelocity>(minAngle, maxAngle, minSpeed, maxSpeed);
+    }
     else if (Is(kind, "RandomScale"))
-        initializer = std::make_unique<Initializers::RandomScale>(Number(L, 3), Number(L, 4));
+    {
+        auto [minSize, maxSize] = Numbers<2>(L);
+        initializer = std::make_unique<Initializers::RandomScale>(minSize, maxSize);
+    }
     else if (Is(kind, "Random"))
     {
-        float v[18];
-        for (int i = 0; i < 18; ++i)
-            v[i] = Number(L, 3 + i);
+        std::array<float, 18> v = Numbers<18>(L);
         Initializers::RandomBlock minimum{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]};
         Initializers::RandomBlock maximum{v[9], v[10], v[11], v[12], v[13], v[14], v[15], v[16], v[17]};
         initializer = std::make_unique<Initializers::RandomInitializer>(minimum, maximum);
     }
     else if (Is(kind, "Basic"))
-        initializer = std::make_unique<Initializers::BasicInitializer>(
-            Number(L, 3), Number(L, 4), OptNumber(L, 5, 1.0f), OptNumber(L, 6, 1.0f), OptNumber(L, 7, 1.0f),
-            OptNumber(L, 8, 1.0f), OptNumber(L, 9, 10.0f), OptNumber(L, 10, 0.0f), OptNumber(L, 11, 1.0f));
+    {
+        auto [vx, vy] = Numbers<2>(L);
+        // Absent or nil optional arguments take their defaults: white, life 10, rotation 0, size 1.
+        const float defaults[7] = {1.0f, 1.0f, 1.0f, 1.0f, 10.0f, 0.0f, 1.0f};
+        float v[7];
+        for (int i = 0; i < 7; ++i)
+            v[i] = OptNumber(L, 5 + i, defaults[i]);
+        initializer = std::make_unique<Initializers::BasicInitializer>(vx, vy, v[0], v[1], v[2], v[3], v[4],
+                                                                       v[5], v[6]);
+    }
     else
         return luaL_error(L, "Initializer type: %s not found", kind);
     component->system.AddInitializer(std::move(initializer));
@@ -90,11 +111,15 @@ int SetOffset(lua_State* L)
     const char* kind = luaL_checkstring(L, 2);
     std::unique_ptr<Initializers::ParticleInitializer> offset;
     if (Is(kind, "Square"))
-        offset = std::make_unique<Initializers::SquareOffset>(Number(L, 3), Number(L, 4), Number(L, 5),
-                                                              Number(L, 6));
+    {
+        auto [minX, minY, maxX, maxY] = Numbers<4>(L);
+        offset = std::make_unique<Initializers::SquareOffset>(minX, minY, maxX, maxY);
+    }
     else if (Is(kind, "Circle"))
-        offset = std::make_unique<Initializers::CircleOffset>(Number(L, 3), Number(L, 4), Number(L, 5),
-                                                              Number(L, 6));
+    {
+        auto [minAngle, minRadius, maxAngle, maxRadius] = Numbers<4>(L);
+        offset = std::make_unique<Initializers::CircleOffset>(minAngle, minRadius, maxAngle, maxRadius);
+    }
     else
         return luaL_error(L, "Offset type:%s not found", kind);
     component->system.AddInitializer(std::move(offset));
@@ -112,7 +137,10 @@ int AddUpdater(lua_State* L)
     else if (Is(kind, "Position"))
         updater = std::make_unique<Updaters::PositionUpdater>();
     else if (Is(kind, "Vortex"))
-        updater = std::make_unique<Updaters::VortexUpdater>(Number(L, 3), Number(L, 4), Number(L, 5));
+    {
+        auto [x, y, strength] = Numbers<3>(L);
+        updater = std::make_unique<Updaters::VortexUpdater>(x, y, strength);
+    }
     else if (Is(kind, "FadeIn"))
         updater = std::make_unique<Updaters::FadeInUpdater>(Number(L, 3));
     else if (Is(kind, "ScaleIn"))
@@ -120,7 +148,10 @@ int AddUpdater(lua_State* L)
     else if (Is(kind, "LinearScale"))
         updater = std::make_unique<Updaters::LinearScaleUpdater>(Number(L, 3));
     else if (Is(kind, "Force"))
-        updater = std::make_unique<Updaters::ForceUpdater>(Number(L, 3), Number(L, 4));
+    {
+        auto [x, y] = Numbers<2>(L);
+        updater = std::make_unique<Updaters::ForceUpdater>(x, y);
+    }
     else
         return luaL_error(L, "Updater type: %s not found", kind);
     updater->runWhileDying = true;

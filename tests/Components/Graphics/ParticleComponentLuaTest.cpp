@@ -216,6 +216,25 @@ TEST_F(ParticleScript, FailedCallsLeaveTheComponentUnchanged)
     EXPECT_EQ(Particle(object)->frames.Count(), 1u);
 }
 
+TEST_F(ParticleScript, TheFirstBadArgumentIsTheOneReported)
+{
+    Published(root());
+    ExpectCases({
+        {"pc:SetInitializer('RandomVelocity')",
+         "error: bad argument #2 to 'SetInitializer' (number expected, got no value)"},
+        {"pc:SetInitializer('RandomScale', nil, 'big')",
+         "error: bad argument #2 to 'SetInitializer' (number expected, got nil)"},
+        {"pc:SetInitializer('Basic', 'a', 'b', 'c')",
+         "error: bad argument #2 to 'SetInitializer' (number expected, got string)"},
+        {"pc:SetOffset('Square', 0, {}, 1)",
+         "error: bad argument #3 to 'SetOffset' (number expected, got table)"},
+        {"pc:SetOffset('Circle')", "error: bad argument #2 to 'SetOffset' (number expected, got no value)"},
+        {"pc:AddUpdater('Vortex')", "error: bad argument #2 to 'AddUpdater' (number expected, got no value)"},
+        {"pc:SetUpdater4('Force', nil, nil)",
+         "error: bad argument #2 to 'SetUpdater4' (number expected, got nil)"},
+    });
+}
+
 TEST_F(ParticleScript, PulsesAndOnceCountsAtTheirLimits)
 {
     GameObjectHandle object = Published(root());
