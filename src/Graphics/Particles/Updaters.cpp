@@ -28,7 +28,7 @@ void ParticleUpdater::Reset(ParticleSystem&) {}
 
 void DragUpdater::Update(ParticleSystem&, Particle& p, float dt, float, float)
 {
-    p.velocity = p.velocity - p.velocity * (drag * dt);
+    p.velocity = p.velocity - p.velocity * drag * dt;
 }
 
 std::unique_ptr<ParticleUpdater> DragUpdater::Clone() const
@@ -59,7 +59,7 @@ void VortexUpdater::Update(ParticleSystem& system, Particle& p, float dt, float,
     if (!(q > 0.0f))
         return;
     float f = strength / q;
-    vec2 change = d * (f * s * dt);
+    vec2 change = d * f * s * dt;
     if (std::isfinite(change.x) && std::isfinite(change.y))
         p.velocity = p.velocity + change;
 }
@@ -102,7 +102,7 @@ std::unique_ptr<ParticleUpdater> LinearScaleUpdater::Clone() const
 
 void ForceUpdater::Update(ParticleSystem& system, Particle& p, float dt, float, float)
 {
-    p.velocity = p.velocity + vec2{forceX, forceY} * (dt * system.scale);
+    p.velocity = p.velocity + vec2{forceX, forceY} * dt * system.scale;
 }
 
 std::unique_ptr<ParticleUpdater> ForceUpdater::Clone() const

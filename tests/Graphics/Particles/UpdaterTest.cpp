@@ -235,6 +235,41 @@ TEST(Updaters, VortexPullsWeakeningWithDistance)
     EXPECT_TRUE(std::isfinite(p.velocity.x) && std::isfinite(p.velocity.y)) << "a scale of 0";
 }
 
+// The products are taken left to right, velocity first; another grouping rounds differently in the last
+// bit for these values.
+TEST(Updaters, ProductsRoundInTheirWrittenOrder)
+{
+    const float dt = 1.0f / 30.0f;
+    ParticleSystem system(1, -1000.0f);
+
+    Particle p = Fresh();
+    p.velocity = {3.0f, 0.0f};
+    DragUpdater(1.1f).Update(system, p, dt, 0.0f, 0.0f);
+    float drag = 3.0f * 1.1f;
+    drag = drag * dt;
+    EXPECT_EQ(p.velocity.x, 3.0f - drag);
+
+    system.scale = 3.0f;
+    p = Fresh();
+    ForceUpdater(0.0f, -9.8f).Update(system, p, dt, 0.0f, 0.0f);
+    float force = -9.8f * dt;
+    force = force * 3.0f;
+    EXPECT_EQ(p.velocity.y, force);
+
+    // d = (-1.5, 0), q = 2.25, f = 2 / 2.25: d * f * s * dt.
+    system.scale = 1.0f;
+    system.position = {1.0f, 1.0f};
+    p = Fresh();
+    p.position = {2.5f, 1.0f};
+    VortexUpdater(0.0f, 0.0f, 2.0f).Update(system, p, dt, 0.0f, 0.0f);
+    float f = 2.0f / 2.25f;
+    float pull = -1.5f * f;
+    pull = pull * 1.0f;
+    pull = pull * dt;
+    EXPECT_EQ(p.velocity.x, pull);
+    EXPECT_EQ(p.velocity.y, 0.0f);
+}
+
 TEST(Updaters, ClonesCopyTheFlagAndTheFields)
 {
     DragUpdater drag(1.5f);
