@@ -74,14 +74,26 @@ uint32_t EmitConstant::Emit(ParticleSystem& system, float dt, float, float)
         countdown = next;
     }
     if (countdown < 0.0f)
-    {
-        // The intervals that elapse at a full pool pass without particles, all at once.
-        double steps = std::ceil(-static_cast<double>(countdown) / interval);
-        countdown = static_cast<float>(countdown + steps * interval);
-        if (countdown < 0.0f)
-            countdown = 0.0f;
-    }
+        PassIntervals();
     return newCount;
+}
+
+void EmitConstant::PassIntervals()
+{
+    // The intervals that elapse at a full pool pass without particles, added one by one as when the pool
+    // has room, unless there are too many: then all at once.
+    constexpr int kMostAdded = 1 << 16;
+    if (-static_cast<double>(countdown) / interval <= kMostAdded)
+    {
+        for (int added = 0; countdown < 0.0f && added <= kMostAdded; ++added)
+            countdown += interval;
+        if (countdown >= 0.0f)
+            return;
+    }
+    double steps = std::ceil(-static_cast<double>(countdown) / interval);
+    double passed = countdown + steps * interval;
+    // An interval of 0 (an infinite rate) gives no number here: the countdown starts afresh.
+    countdown = passed >= 0.0 ? static_cast<float>(passed) : 0.0f;
 }
 
 std::unique_ptr<ParticleEmitter> EmitConstant::Clone() const

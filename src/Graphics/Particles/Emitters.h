@@ -56,6 +56,10 @@ public:
 
     float interval; // seconds; -1 for a rate of 0
     float countdown;
+
+private:
+    // Brings a negative countdown back to 0 or above, whole intervals at a time.
+    void PassIntervals();
 };
 
 // Tops the pool up to `count` particles in Start; emits nothing in the steps.

@@ -72,6 +72,46 @@ TEST(ConstantEmitter, FullPoolPassesIntervalsWithoutParticles)
     EXPECT_NEAR(constant->countdown, 0.05f, 1e-5f);
 }
 
+TEST(ConstantEmitter, FullPoolAddsTheIntervalsOneByOne)
+{
+    // The countdown after one long step at a full pool of 2 is what adding the interval after each
+    // elapsed one gives in single precision; computed at once, rate 7 would lose a whole interval.
+    struct Case
+    {
+        float rate;
+        float dt;
+    };
+    const Case cases[] = {{10.0f, 0.95f}, {7.0f, 1.0f}, {60.0f, 0.95f}, {13.0f, 2.3f}};
+    for (const Case& c : cases)
+    {
+        ParticleSystem system(2, -1000.0f);
+        auto emitter = std::make_unique<EmitConstant>(system, c.rate);
+        EmitConstant* constant = emitter.get();
+        system.SetEmitter(std::move(emitter));
+        system.Update(c.dt, 0.0f, 0.0f);
+        EXPECT_EQ(system.AliveCount(), 2u);
+        float interval = 1.0f / c.rate;
+        float expected = interval - c.dt;
+        while (expected < 0.0f)
+            expected += interval;
+        EXPECT_EQ(constant->countdown, expected) << "rate " << c.rate;
+    }
+}
+
+TEST(ConstantEmitter, InfiniteRateEmitsAgainOnceThePoolHasRoom)
+{
+    ParticleSystem system(1, -1000.0f);
+    system.SetEmitter(std::make_unique<EmitConstant>(system, std::numeric_limits<float>::infinity()));
+    system.SetTerminator(std::make_unique<Graphics::Particles::Terminators::BasicTerminator>());
+    system.Update(0.1f, 0.0f, 0.0f);
+    EXPECT_EQ(system.AliveCount(), 1u);
+    system.Update(0.1f, 0.0f, 0.0f);  // a full pool
+    system.Update(20.0f, 0.0f, 0.0f); // the particle dies and leaves
+    EXPECT_EQ(system.AliveCount(), 0u);
+    system.Update(0.1f, 0.0f, 0.0f);
+    EXPECT_EQ(system.AliveCount(), 1u);
+}
+
 TEST(OnceEmitter, TopsThePoolUpInStartOnly)
 {
     struct Case
