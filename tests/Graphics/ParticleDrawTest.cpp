@@ -116,6 +116,17 @@ TEST_F(ParticlePixels, OneShotRedBurstIsVisibleAndSquareOfItsSize)
     EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, ""), 0u);
 }
 
+TEST_F(ParticlePixels, ProgramBuildChecksNameTheParticleSystemSource)
+{
+    LogCapture log;
+    glEnable(0xFFFF); // left pending: the first check of the program build reports it
+    ParticleSystem system(1, -1000.0f);
+    EXPECT_NE(Graphics::Shaders::SharedParticleProgram().id, 0u);
+    EXPECT_EQ(log.Count("Graphics", Debug::Level::Error,
+                        "OpenGL error: Invalid Enum (1280) File: Graphics\\Particles\\ParticleSystem Line: "),
+              1u);
+}
+
 TEST_F(ParticlePixels, OneShotEffectLivesLifePlusFadeOfItsSpacesTime)
 {
     ASSERT_EQ(Run("Graphics:SpawnParticles(0, 0, 0.5, 10, 0, 0, 0.5, 0.25)"), "");

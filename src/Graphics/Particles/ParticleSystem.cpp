@@ -12,6 +12,7 @@
 #include "Platform/GLContext.h"
 
 #include <algorithm>
+#include <source_location>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,14 @@ namespace Graphics::Particles
 {
 namespace
 {
+// The name this file's GL error checks report.
+constexpr const char* kSourceFile = "Graphics\\Particles\\ParticleSystem";
+
+void CheckGL(std::source_location where = std::source_location::current())
+{
+    CheckGLError(kSourceFile, static_cast<int32_t>(where.line()));
+}
+
 // The first system built on a context builds the shared program; a failed build is tried again by the
 // next. Without a current context there is nothing to build on yet.
 void BuildSharedProgram()
@@ -27,13 +36,13 @@ void BuildSharedProgram()
     if (shared.id != 0 || !Platform::HasCurrentGLContext() || glCreateShader == nullptr)
         return;
     std::string vertex = AssetManager::LoadShaderFile("Shaders/PVert.glsl");
-    CHECK_GL_ERROR();
+    CheckGL();
     std::string geometry = AssetManager::LoadShaderFile("Shaders/PGeo.glsl");
-    CHECK_GL_ERROR();
+    CheckGL();
     std::string fragment = AssetManager::LoadShaderFile("Shaders/PFrag.glsl");
-    CHECK_GL_ERROR();
+    CheckGL();
     shared = Shaders::ParticleDrawProgram(vertex, geometry, fragment, "Particle Draw Shader");
-    CHECK_GL_ERROR();
+    CheckGL();
 }
 } // namespace
 
@@ -216,7 +225,7 @@ void ParticleSystem::Draw(GraphicsSystem& graphics)
     if (image->texture == 0)
         graphics.UploadTexture(image);
     glBindTexture(GL_TEXTURE_2D, image->texture);
-    CHECK_GL_ERROR();
+    CheckGL();
 
     glBegin(GL_POINTS);
     for (uint32_t i = 0; i < aliveCount; ++i)
@@ -232,6 +241,6 @@ void ParticleSystem::Draw(GraphicsSystem& graphics)
         glBlendEquation(GL_FUNC_ADD);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
-    CHECK_GL_ERROR();
+    CheckGL();
 }
 } // namespace Graphics::Particles
