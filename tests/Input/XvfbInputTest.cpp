@@ -53,7 +53,19 @@ std::string Xdotool(const std::vector<std::string>& args, int timeoutMs = 15000)
 // locale Xlib types the caption in a way this xdotool does not match, so windows are found by class.)
 std::string FindWindow(const std::string& className)
 {
-    std::istringstream ids(Xdotool({"search", "--sync", "--onlyvisible", "--classname", className}));
+    // A search walks every window of the display and fails with BadWindow when one of them vanishes
+    // during the walk (the window manager's or the game's own short-lived ones): search again.
+    ProcessResult result;
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        result = RunProcess({kXdotool, "search", "--sync", "--onlyvisible", "--classname", className}, ".",
+                            {}, 0, 15, 15000);
+        if (result.exitCode == 0 && !result.output.empty())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(result.exitCode, 0) << "search: " << result.errors;
+    std::istringstream ids(result.output);
     std::string id;
     ids >> id;
     return id;
