@@ -64,6 +64,8 @@ void PhysicsSystem::Update(Core::Game& game, Space& space, double dt, double, do
     Integrate(game, space, static_cast<float>(dt));
     GatherShapes(game, space);
     Detect();
+    if (game.debugDraw)
+        DrawShapes(game);
     Respond(game, space);
     contacts.clear();
     shapes.clear();
@@ -126,8 +128,14 @@ void PhysicsSystem::GatherShapes(Core::Game& game, Space& space)
         shape.group = collider.group;
         shape.type = collider.type;
         shapes.push_back(shape);
-        if (!game.debugDraw)
-            continue;
+    }
+}
+
+// After the detection, so that the profile lists "Collision Detection" before "Debug Draw Colliders".
+void PhysicsSystem::DrawShapes(Core::Game& game)
+{
+    for (const CollisionShape& shape : shapes)
+    {
         Debug::ProfileScope draw("Debug Draw Colliders");
         if (shape.type == Components::ColliderType::Circle)
         {
@@ -187,6 +195,9 @@ void PhysicsSystem::DetectAllPairs()
 // The candidates come in the all-pairs order, so the contacts do too.
 void PhysicsSystem::DetectCandidates()
 {
+    // As in the all-pairs loop, no detection scope without a live collider.
+    if (shapes.empty())
+        return;
     Debug::ProfileScope scope("Collision Detection");
     FindCandidatePairs(shapes, candidates, scratch);
     for (uint64_t pair : candidates)

@@ -45,9 +45,11 @@ public:
 
 private:
     void Integrate(Core::Game& game, Space& space, float dt);
-    // Gathers the live colliders, in store order, and queues their outlines in debug-draw mode.
+    // Gathers the live colliders, in store order.
     void GatherShapes(Core::Game& game, Space& space);
     void Detect();
+    // Queues the outlines of the gathered colliders.
+    void DrawShapes(Core::Game& game);
     void DetectAllPairs();
     void DetectCandidates();
     // Runs the pair test of shapes i < j unless they share a group.

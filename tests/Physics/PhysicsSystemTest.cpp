@@ -1,4 +1,5 @@
 #include "Physics/PhysicsSystem.h"
+#include "Debug/Profiler.h"
 #include "Physics/PhysicsWorld.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +371,76 @@ TEST_F(PhysicsWorld, DebugDrawQueuesOutlinesAndArrows)
     Frame(0.0);
     EXPECT_TRUE(game.graphics.debugCircles.empty());
     EXPECT_TRUE(game.graphics.debugLines.empty());
+}
+
+// The scopes below a node as paths, "Physics/Collision Response/SendEvent", in the order of the nodes.
+std::vector<std::string> ScopePaths(const std::vector<Debug::ProfileNode>& nodes, int32_t index,
+                                    const std::string& prefix)
+{
+    std::vector<std::string> paths;
+    for (int32_t child : nodes[static_cast<size_t>(index)].children)
+    {
+        std::string path = prefix + nodes[static_cast<size_t>(child)].name;
+        paths.push_back(path);
+        for (const std::string& below : ScopePaths(nodes, child, path + "/"))
+            paths.push_back(below);
+    }
+    return paths;
+}
+
+// The update's scopes come in the order of its steps: the detection before the outlines, and no
+// detection scope without a live collider, on either detection path.
+TEST_F(PhysicsWorld, UpdateScopesInTheOrderOfItsSteps)
+{
+    const std::vector<std::string> touching = {
+        "Physics",
+        "Physics/Velocity",
+        "Physics/Collision Detection",
+        "Physics/Collision Response",
+        "Physics/Collision Response/SendEvent",
+    };
+    const std::vector<std::string> drawn = {
+        "Physics",
+        "Physics/Velocity",
+        "Physics/Collision Detection",
+        "Physics/Debug Draw Colliders",
+        "Physics/Collision Response",
+        "Physics/Collision Response/SendEvent",
+    };
+    const std::vector<std::string> empty = {"Physics", "Physics/Velocity", "Physics/Collision Response"};
+    for (bool broadPhase : {true, false})
+    {
+        game.physics.broadPhase = broadPhase;
+        for (bool withColliders : {true, false})
+        {
+            for (bool debugDraw : {false, true})
+            {
+                std::vector<GameObjectHandle> made;
+                if (withColliders)
+                {
+                    made.push_back(Make("a", "{Collider = {}}"));
+                    made.push_back(Make("b", "{Transform = {Position = {0.5, 0}}, Collider = {}}"));
+                }
+                game.debugDraw = debugDraw;
+                Debug::Profiler::TakeFrame();
+                {
+                    Debug::ProfileScope rootScope("Root");
+                    game.physics.Update(game, root(), kDt, 0.0, 0.0);
+                }
+                const std::vector<std::string>& expected =
+                    withColliders ? (debugDraw ? drawn : touching) : empty;
+                EXPECT_EQ(ScopePaths(Debug::Profiler::TakeFrame(), 0, ""), expected)
+                    << "broad phase " << broadPhase << ", colliders " << withColliders << ", debug draw "
+                    << debugDraw;
+                game.debugDraw = false;
+                for (const GameObjectHandle& object : made)
+                    object.Get().Destroy();
+                Frame(0.0);
+                game.graphics.debugCircles.clear();
+            }
+        }
+    }
+    game.physics.broadPhase = true;
 }
 
 TEST_F(PhysicsWorld, BodyWhoseTransformIsGoneIsSkipped)
