@@ -124,6 +124,11 @@ function GameOver(x, y)
     end
 end
 
+Input.ConnectClose(function()
+    print("Quit game")
+    Game:Quit()
+end)
+
 Input.ConnectKeyDown(function(key)
     if leaving then
         return

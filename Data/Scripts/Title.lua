@@ -1,5 +1,5 @@
 -- The title screen: the best score from the save file, a blinking prompt; Enter, Space or a click starts
--- a run, Esc quits.
+-- a run, closing the window quits.
 local Field = dofile("Scripts/Field.lua")
 print("Title screen")
 Space:DestroyAllChildSpaces()
@@ -35,10 +35,12 @@ end
 Input.ConnectKeyDown(function(key)
     if key == "\r" or key == " " then
         Start()
-    elseif key == "\27" then
-        print("Quit game")
-        Game:Quit()
     end
+end)
+
+Input.ConnectClose(function()
+    print("Quit game")
+    Game:Quit()
 end)
 
 Input.ConnectMouseDown(function(x, y, button)
