@@ -158,7 +158,9 @@ Difference Compare(const Picture& a, const Picture& b)
 
 bool Matches(const Difference& d)
 {
-    return d.mean < 4.0 && d.changed < 0.02;
+    // The software renderer draws the same frame alike; the margin is for the blinking prompt and a
+    // sample taken while a frame is being copied. A play screen differs by about 5 and 0.05.
+    return d.mean < 1.5 && d.changed < 0.01;
 }
 
 // The markers in this order, each after the one before.
