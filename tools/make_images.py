@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Draws the game's images in Data/Images: the ship's three frames, two rocks, a soft dot for particles,
-the beam, the starry sky and a plain white square to tint.
+the beam, the pointer's ring, the starry sky and a plain white square to tint.
 
 Plain Python 3 (Debian package python3-minimal, already on every Debian system): the pictures are
 drawn with four by four samples per pixel for smooth edges and written as RGBA PNG files with zlib.
@@ -138,6 +138,16 @@ def dot(x, y):
     return (1.0, 1.0, 1.0, (1.0 - d) ** 1.5)
 
 
+def ring(x, y):
+    # The pointer's crosshair: a thin ring with four short ticks.
+    d = math.hypot(x, y)
+    if 0.62 < d < 0.78:
+        return (1.0, 1.0, 1.0, 1.0)
+    if (abs(x) < 0.06 and 0.35 < abs(y) < 0.95) or (abs(y) < 0.06 and 0.35 < abs(x) < 0.95):
+        return (1.0, 1.0, 1.0, 1.0)
+    return None
+
+
 def beam(x, y):
     # A bar along x, bright in the middle; the ends stay hard so that stretched beams join the ship.
     d = abs(y)
@@ -186,6 +196,7 @@ def main():
         "Rock2.png": (64, rock(21)),
         "Dot.png": (16, dot),
         "Beam.png": (16, beam),
+        "Ring.png": (32, ring),
     }
     write_png(os.path.join(out, "Sky.png"), 640, 360, sky(640, 360, 3))
     print(os.path.join(out, "Sky.png"))
