@@ -16,16 +16,13 @@ GameObject.Music.Audio:Play(true, false, true)
 GameObject.Go.Audio:Play()
 
 local function SavedBest()
-    if os.SaveFile ~= nil and type(os.SaveFile.best) == "number" then
-        return os.SaveFile.best
-    end
-    return 0
+    local best = os.SaveFile.best
+    return type(best) == "number" and best or 0
 end
 
+-- A one-shot burst of sparks.
 local function Burst(x, y, count, r, g, b)
-    if Graphics.SpawnParticles ~= nil then
-        Graphics:SpawnParticles(x, y, 0.18, count, 1, 9, 0.7, 0.4, r, g, b, 0.9)
-    end
+    Graphics:SpawnParticles(x, y, 0.12, count, 1, 9, 0.7, 0.4, r, g, b, 0.9)
 end
 
 local function CountRocks()
@@ -108,7 +105,7 @@ local function EndRun(x, y)
     GameObject.Over.Audio:Play()
     GameObject.Music.Audio:Stop()
     Burst(x, y, 400, 1.0, 0.6, 0.2)
-    if score > SavedBest() and os.SaveFile ~= nil then
+    if score > SavedBest() then
         os.SaveFile.best = score
         print("New best: " .. score)
     end

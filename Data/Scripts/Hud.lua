@@ -1,14 +1,11 @@
 -- The HUD over the play space: the score, and the end of the run.
-local Field = dofile("Scripts/Field.lua")
 local play = Space:GetParentSpace()
 local shownScore, shownOver = nil, false
 
+-- The top left corner of the window, wherever its edges are.
 local function PlaceCorner()
-    -- The top left corner of the window, wherever its edges are.
-    if Graphics.ScreenToWorld ~= nil then
-        local x, y = Graphics:ScreenToWorld(16, 12)
-        GameObject.Transform:SetPosition(x, y)
-    end
+    local x, y = Graphics:ScreenToWorld(16, 12)
+    GameObject.Transform:SetPosition(x, y)
 end
 
 while true do

@@ -5,9 +5,9 @@ print("Title screen")
 Space:DestroyAllChildSpaces()
 Physics:SetGravity(0, 0)
 
-local best = 0
-if os.SaveFile ~= nil and type(os.SaveFile.best) == "number" then
-    best = os.SaveFile.best
+local best = os.SaveFile.best
+if type(best) ~= "number" then
+    best = 0
 end
 local text = "Best: " .. best
 GameObject.Best.TextSprite:SetText(text)
