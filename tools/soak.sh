@@ -3,23 +3,28 @@
 # with random keys, pointer moves and clicks from xdotool, then reports the resident memory after the
 # first minute and at the end, and any sanitizer or leak report. Not part of CI.
 # Needs: xvfb, xdotool (Debian packages). Usage: tools/soak.sh [seconds]
+# QS_SOAK_BUILD=test plays the plain Debug build of build/test instead, as a peer for the memory figures;
+# extra ASAN_OPTIONS (for example quarantine_size_mb=16) come from QS_SOAK_ASAN.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-600}
+build=${QS_SOAK_BUILD:-asan}
 if [ -z "${QS_SOAK_INNER:-}" ]; then
-  cmake -S "$root" -B "$root/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQS_SANITIZE=ON >/dev/null
-  cmake --build "$root/build/asan" -j"$(nproc)" --target quellstorm >/dev/null
+  options=(-DCMAKE_BUILD_TYPE=Debug)
+  [ "$build" = asan ] && options+=(-DQS_SANITIZE=ON)
+  cmake -S "$root" -B "$root/build/$build" "${options[@]}" >/dev/null
+  cmake --build "$root/build/$build" -j"$(nproc)" --target quellstorm >/dev/null
   exec env QS_SOAK_INNER=1 xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$seconds"
 fi
 
 work=$(mktemp -d)
 log="$work/game.log"
 export XDG_DATA_HOME="$work/save"
-export ASAN_OPTIONS=detect_leaks=1
+export ASAN_OPTIONS=detect_leaks=1${QS_SOAK_ASAN:+:$QS_SOAK_ASAN}
 export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cd "$root"
-"$root/build/asan/quellstorm" --fullscreen n --width 1280 --height 720 >"$log" 2>&1 &
+"$root/build/$build/quellstorm" --fullscreen n --width 1280 --height 720 >"$log" 2>&1 &
 game=$!
 
 window=$(xdotool search --sync --onlyvisible --classname quellstorm | head -n 1)

@@ -49,7 +49,7 @@ end
 
 -- Rocks come faster as the run goes on.
 Spawn(function()
-    local interval = 3.5
+    local interval = 4.5
     while not over do
         wait(interval)
         if not over and CountRocks() < 16 then
