@@ -35,6 +35,7 @@ void PushNumbers(lua_State* L, float a, float b, float c, float d)
 
 int GetAllMembers(lua_State* L)
 {
+    SpriteComponent::CheckLua(L);
     static const char* const kMembers[] = {"Frames", "UV", "Colour", "Visible"};
     Lua::PushStringArray(L, kMembers, 4);
     return 1;

@@ -12,6 +12,7 @@ namespace
 {
 int GetAllMembers(lua_State* L)
 {
+    TextSpriteComponent::CheckLua(L);
     static const char* const kMembers[] = {"Text", "Colour", "Visible"};
     Lua::PushStringArray(L, kMembers, 3);
     return 1;

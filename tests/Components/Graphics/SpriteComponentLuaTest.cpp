@@ -263,14 +263,7 @@ TEST_F(SpriteScript, EveryMethodChecksItsReference)
                                    "GetVisible",    "IsVisible"};
     for (const char* method : methods)
     {
-        std::string code = std::string("sp.") + method + "(5)";
-        if (std::string(method) == "GetAllMembers")
-        {
-            // It reads no argument.
-            EXPECT_EQ(Run(code), "");
-            continue;
-        }
-        std::string error = Fails(code);
+        std::string error = Fails(std::string("sp.") + method + "(5)");
         EXPECT_NE(error.find("Sprite expected, got number"), std::string::npos) << method << ": " << error;
     }
 
@@ -280,8 +273,6 @@ TEST_F(SpriteScript, EveryMethodChecksItsReference)
     Frame(1.0 / 60.0);
     for (const char* method : methods)
     {
-        if (std::string(method) == "GetAllMembers")
-            continue;
         std::string error = Fails(std::string("sp:") + method + "(1, 0, 0, 1, 1)");
         EXPECT_NE(error.find("Sprite component is null"), std::string::npos) << method << ": " << error;
     }

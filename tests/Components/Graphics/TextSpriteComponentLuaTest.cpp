@@ -110,8 +110,8 @@ TEST_F(TextSpriteScript, VisibilityAndMembers)
 
 TEST_F(TextSpriteScript, EveryMethodChecksItsReference)
 {
-    const char* const methods[] = {"SetText",  "GetText",    "SetColour",  "SetColor", "GetColour",
-                                   "GetColor", "SetVisible", "GetVisible", "IsVisible"};
+    const char* const methods[] = {"GetAllMembers", "SetText",  "GetText",    "SetColour",  "SetColor",
+                                   "GetColour",     "GetColor", "SetVisible", "GetVisible", "IsVisible"};
     for (const char* method : methods)
     {
         std::string error = Fails(std::string("ts.") + method + "('x')");
