@@ -9,6 +9,7 @@
 // parts still being built do not fail the test; once they exist, they are compared in full.
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
+#include "Lua/PushComponent.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Support/TempDirectory.h"
@@ -254,9 +255,27 @@ std::vector<std::string> StringArray(lua_State* L, int index)
     return strings;
 }
 
+// The types whose GetAllMembers needs a reference.
+const NameSet kCheckedMembers = {"Sprite", "TextSprite"};
+
+// Pushes a reference to the component of the type, on a new object of the space.
+void PushNewComponent(lua_State* L, Space& space, const std::string& type)
+{
+    for (int32_t i = 0; i < Components::kComponentTypeCount; ++i)
+    {
+        if (type != Components::ComponentTypeName(i))
+            continue;
+        GameObjectHandle object = space.GetObjectFactory().Create();
+        Handle handle = object.Get().AddComponent(static_cast<Components::ComponentType>(i));
+        Lua::PushComponent(L, &space, static_cast<Components::ComponentType>(i), handle);
+        return;
+    }
+    lua_pushnil(L);
+}
+
 // Reads the engine's script surface from the running game's Lua state. `env` is the stack index of a
 // Script component's environment.
-Engine ReadEngine(lua_State* L, int env, const Stock& stock)
+Engine ReadEngine(lua_State* L, int env, const Stock& stock, Space& space)
 {
     Engine engine;
     int top = lua_gettop(L);
@@ -301,10 +320,17 @@ Engine ReadEngine(lua_State* L, int env, const Stock& stock)
         int base = lua_gettop(L);
         luaL_getmetatable(L, type.c_str());
         engine.names[kTypePrefix + type] = Keys(L, -1, true);
-        // It examines no argument, so it answers without a component.
+        // Most types examine no argument, so they answer without a component; Sprite and TextSprite
+        // check their reference as in every other method.
         if (lua_getfield(L, -1, "GetAllMembers") == LUA_TFUNCTION)
         {
-            if (lua_pcall(L, 0, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TTABLE)
+            int arguments = 0;
+            if (kCheckedMembers.count(type) != 0)
+            {
+                PushNewComponent(L, space, type);
+                arguments = 1;
+            }
+            if (lua_pcall(L, arguments, 1, 0) == LUA_OK && lua_type(L, -1) == LUA_TTABLE)
                 engine.members[kTypePrefix + type] = StringArray(L, -1);
             else
                 ADD_FAILURE() << type << ".GetAllMembers() gave no table";
@@ -364,7 +390,7 @@ Engine ReadRunningGame()
         script = scripts.Get(object.Get().GetComponent(Components::Script));
         int top = lua_gettop(L);
         ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef), LUA_TTABLE);
-        engine = ReadEngine(L, top + 1, stock);
+        engine = ReadEngine(L, top + 1, stock, space);
         lua_settop(L, top);
         game.running = false;
     };
