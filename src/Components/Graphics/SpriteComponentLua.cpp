@@ -1,4 +1,5 @@
 // The "Sprite" script type.
+#include "Components/Graphics/GraphicsComponentLua.h"
 #include "Components/Graphics/SpriteComponent.h"
 #include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
@@ -120,34 +121,25 @@ int SetColour(lua_State* L)
     return 0;
 }
 
-int GetColour(lua_State* L)
-{
-    const vec4& colour = SpriteComponent::CheckLua(L)->colour;
-    PushNumbers(L, colour.x, colour.y, colour.z, colour.w);
-    return 4;
-}
-
-int SetVisible(lua_State* L)
-{
-    SpriteComponent* component = SpriteComponent::CheckLua(L);
-    luaL_checktype(L, 2, LUA_TBOOLEAN);
-    component->visible = lua_toboolean(L, 2) != 0;
-    return 0;
-}
-
-int GetVisible(lua_State* L)
-{
-    lua_pushboolean(L, SpriteComponent::CheckLua(L)->visible ? 1 : 0);
-    return 1;
-}
-
 const luaL_Reg kSpriteMethods[] = {
-    {"GetAllMembers", GetAllMembers}, {"LoadFrame", LoadFrame},  {"SetFrames", LoadFrame},
-    {"GetFrames", GetFrames},         {"SetUV", SetUV},          {"GetUV", GetUV},
-    {"SetFrameUV", SetFrameUV},       {"NumFrames", NumFrames},  {"GetNumFrames", NumFrames},
-    {"SetFrame", SetFrame},           {"SetColour", SetColour},  {"SetColor", SetColour},
-    {"GetColour", GetColour},         {"GetColor", GetColour},   {"SetVisible", SetVisible},
-    {"GetVisible", GetVisible},       {"IsVisible", GetVisible}, {nullptr, nullptr},
+    {"GetAllMembers", GetAllMembers},
+    {"LoadFrame", LoadFrame},
+    {"SetFrames", LoadFrame},
+    {"GetFrames", GetFrames},
+    {"SetUV", SetUV},
+    {"GetUV", GetUV},
+    {"SetFrameUV", SetFrameUV},
+    {"NumFrames", NumFrames},
+    {"GetNumFrames", NumFrames},
+    {"SetFrame", SetFrame},
+    {"SetColour", SetColour},
+    {"SetColor", SetColour},
+    {"GetColour", GetColourLua<SpriteComponent>},
+    {"GetColor", GetColourLua<SpriteComponent>},
+    {"SetVisible", SetVisibleLua<SpriteComponent>},
+    {"GetVisible", GetVisibleLua<SpriteComponent>},
+    {"IsVisible", GetVisibleLua<SpriteComponent>},
+    {nullptr, nullptr},
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 // The "Square" script type.
+#include "Components/Graphics/GraphicsComponentLua.h"
 #include "Components/Graphics/SquareComponent.h"
 #include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
@@ -28,35 +29,16 @@ int SetColour(lua_State* L)
     return 0;
 }
 
-int GetColour(lua_State* L)
-{
-    const vec4& colour = SquareComponent::CheckLua(L)->colour;
-    luaL_checkstack(L, 4, nullptr);
-    lua_pushnumber(L, colour.x);
-    lua_pushnumber(L, colour.y);
-    lua_pushnumber(L, colour.z);
-    lua_pushnumber(L, colour.w);
-    return 4;
-}
-
-int SetVisible(lua_State* L)
-{
-    SquareComponent* component = SquareComponent::CheckLua(L);
-    luaL_checktype(L, 2, LUA_TBOOLEAN);
-    component->visible = lua_toboolean(L, 2) != 0;
-    return 0;
-}
-
-int GetVisible(lua_State* L)
-{
-    lua_pushboolean(L, SquareComponent::CheckLua(L)->visible ? 1 : 0);
-    return 1;
-}
-
 const luaL_Reg kSquareMethods[] = {
-    {"GetAllMembers", GetAllMembers}, {"SetColour", SetColour},  {"SetColor", SetColour},
-    {"GetColour", GetColour},         {"GetColor", GetColour},   {"SetVisible", SetVisible},
-    {"GetVisible", GetVisible},       {"IsVisible", GetVisible}, {nullptr, nullptr},
+    {"GetAllMembers", GetAllMembers},
+    {"SetColour", SetColour},
+    {"SetColor", SetColour},
+    {"GetColour", GetColourLua<SquareComponent>},
+    {"GetColor", GetColourLua<SquareComponent>},
+    {"SetVisible", SetVisibleLua<SquareComponent>},
+    {"GetVisible", GetVisibleLua<SquareComponent>},
+    {"IsVisible", GetVisibleLua<SquareComponent>},
+    {nullptr, nullptr},
 };
 } // namespace
 

@@ -1,4 +1,5 @@
 // The "TextSprite" script type.
+#include "Components/Graphics/GraphicsComponentLua.h"
 #include "Components/Graphics/TextSpriteComponent.h"
 #include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
@@ -45,36 +46,18 @@ int SetColour(lua_State* L)
     return 0;
 }
 
-int GetColour(lua_State* L)
-{
-    const vec4& colour = TextSpriteComponent::CheckLua(L)->colour;
-    luaL_checkstack(L, 4, nullptr);
-    lua_pushnumber(L, colour.x);
-    lua_pushnumber(L, colour.y);
-    lua_pushnumber(L, colour.z);
-    lua_pushnumber(L, colour.w);
-    return 4;
-}
-
-int SetVisible(lua_State* L)
-{
-    TextSpriteComponent* component = TextSpriteComponent::CheckLua(L);
-    luaL_checktype(L, 2, LUA_TBOOLEAN);
-    component->visible = lua_toboolean(L, 2) != 0;
-    return 0;
-}
-
-int GetVisible(lua_State* L)
-{
-    lua_pushboolean(L, TextSpriteComponent::CheckLua(L)->visible ? 1 : 0);
-    return 1;
-}
-
 const luaL_Reg kTextSpriteMethods[] = {
-    {"GetAllMembers", GetAllMembers}, {"SetText", SetText},       {"GetText", GetText},
-    {"SetColour", SetColour},         {"SetColor", SetColour},    {"GetColour", GetColour},
-    {"GetColor", GetColour},          {"SetVisible", SetVisible}, {"GetVisible", GetVisible},
-    {"IsVisible", GetVisible},        {nullptr, nullptr},
+    {"GetAllMembers", GetAllMembers},
+    {"SetText", SetText},
+    {"GetText", GetText},
+    {"SetColour", SetColour},
+    {"SetColor", SetColour},
+    {"GetColour", GetColourLua<TextSpriteComponent>},
+    {"GetColor", GetColourLua<TextSpriteComponent>},
+    {"SetVisible", SetVisibleLua<TextSpriteComponent>},
+    {"GetVisible", GetVisibleLua<TextSpriteComponent>},
+    {"IsVisible", GetVisibleLua<TextSpriteComponent>},
+    {nullptr, nullptr},
 };
 } // namespace
 

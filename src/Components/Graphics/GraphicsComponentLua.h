@@ -1,0 +1,38 @@
+#pragma once
+
+#include "lauxlib.h"
+#include "lua.h"
+
+namespace Components::Graphics
+{
+// Script methods that every drawable type shares. T is the component record: a static CheckLua(L) for
+// argument 1, a vec4 `colour` and a bool `visible`.
+
+// GetColour: r, g, b, a.
+template <class T> int GetColourLua(lua_State* L)
+{
+    const auto& colour = T::CheckLua(L)->colour;
+    luaL_checkstack(L, 4, nullptr);
+    lua_pushnumber(L, colour.x);
+    lua_pushnumber(L, colour.y);
+    lua_pushnumber(L, colour.z);
+    lua_pushnumber(L, colour.w);
+    return 4;
+}
+
+// SetVisible(on): on must be a boolean.
+template <class T> int SetVisibleLua(lua_State* L)
+{
+    T* component = T::CheckLua(L);
+    luaL_checktype(L, 2, LUA_TBOOLEAN);
+    component->visible = lua_toboolean(L, 2) != 0;
+    return 0;
+}
+
+// GetVisible / IsVisible: one boolean.
+template <class T> int GetVisibleLua(lua_State* L)
+{
+    lua_pushboolean(L, T::CheckLua(L)->visible ? 1 : 0);
+    return 1;
+}
+} // namespace Components::Graphics
