@@ -83,22 +83,7 @@ void Game::RestartLevel()
         child->destroyRequested = true;
     // Destroying releases script resources: a failing finalizer there is logged.
     Lua::ProtectedCall(lua.GetState(), "Lua error while restarting the level: ",
-                       [this](lua_State*)
-                       {
-                           if (rootSpace.destroyRequested)
-                           {
-                               rootSpace.DestroyNow(*this);
-                           }
-                           else
-                           {
-                               for (Space* child = rootSpace.firstChild.get(); child != nullptr;)
-                               {
-                                   Space* next = child->nextSibling.get();
-                                   child->DestroyMarkedSpaces(*this);
-                                   child = next;
-                               }
-                           }
-                       });
+                       [this](lua_State*) { rootSpace.DestroyMarkedSpaces(*this); });
     rootSpace.levelPath = settings.level;
     rootSpace.loadRequested = true;
 }

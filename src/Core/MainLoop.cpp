@@ -112,14 +112,7 @@ bool Game::RunFrame(std::vector<double>& history, double& previous)
         Debug::ProfileScope scope("Destroy Spaces");
         // The frame's own calls into Lua run protected: a failing finalizer there is logged.
         Lua::ProtectedCall(lua.GetState(), "Lua error while destroying spaces: ",
-                           [this](lua_State*)
-                           {
-                               if (rootSpace.destroyRequested)
-                                   rootSpace.DestroyNow(*this);
-                               else
-                                   ForEachChild(rootSpace,
-                                                [this](Space& child) { child.DestroyMarkedSpaces(*this); });
-                           });
+                           [this](lua_State*) { rootSpace.DestroyMarkedSpaces(*this); });
     }
 
     // The root or any space below it waits for a load.
@@ -217,11 +210,7 @@ void Game::EndLoop()
     Lua::ProtectedCall(lua.GetState(), "Lua error while destroying spaces: ",
                        [this](lua_State*)
                        {
-                           if (rootSpace.destroyRequested)
-                               rootSpace.DestroyNow(*this);
-                           else
-                               ForEachChild(rootSpace,
-                                            [this](Space& child) { child.DestroyMarkedSpaces(*this); });
+                           rootSpace.DestroyMarkedSpaces(*this);
                            rootSpace.DestroyNow(*this);
                        });
 
