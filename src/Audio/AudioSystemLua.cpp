@@ -91,16 +91,15 @@ void AudioSystem::PushLuaTable(Lua::LuaSystem& lua)
     luaL_checkstack(L, 3, nullptr);
     lua_createtable(L, 0, 7);
     const luaL_Reg functions[] = {
-        {"SetMusicVolume", SetMusicVolume}, {"SetSFXVolume", SetSFXVolume},   {"SetPause", SetPause},
-        {"SetSFXPause", SetSFXPause},       {"SetMusicPause", SetMusicPause}, {"SetPitch", SetPitch},
+        {"SetMusicVolume", SetMusicVolume},
+        {"SetSFXVolume", SetSFXVolume},
+        {"SetPause", SetPause},
+        {"SetSFXPause", SetSFXPause},
+        {"SetMusicPause", SetMusicPause},
+        {"SetPitch", SetPitch},
+        {nullptr, nullptr},
     };
     Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::AudioSystem);
-    for (const luaL_Reg& function : functions)
-    {
-        lua_pushvalue(L, -1);
-        lua_pushcclosure(L, function.func, 1);
-        lua_setfield(L, -3, function.name);
-    }
-    lua_pop(L, 1);
+    luaL_setfuncs(L, functions, 1);
 }
 } // namespace Audio

@@ -91,17 +91,10 @@ void Game::Lua_Push()
         {"GetFullscreen", GetFullscreen},
         {"ToggleFullscreen", ToggleFullscreen},
         {"SetDebugDraw", SetDebugDraw},
+        {nullptr, nullptr},
     };
     Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::Game);
-    const int upvalue = lua_gettop(L);
-    for (const luaL_Reg& function : functions)
-    {
-        lua_pushvalue(L, upvalue);
-        lua_pushcclosure(L, function.func, 1);
-        lua_setfield(L, upvalue - 1, function.name);
-    }
-
-    lua_settop(L, upvalue - 1);
+    luaL_setfuncs(L, functions, 1);
 
     rootSpace.PushLua(L);
     PublishField(L, "MainSpace");
