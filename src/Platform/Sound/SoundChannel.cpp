@@ -210,11 +210,6 @@ ChannelState* Resolve(State& state, uint32_t index, uint32_t generation)
     return &channel;
 }
 
-bool ValidFactor(float value)
-{
-    return std::isfinite(value) && value >= 0.0f;
-}
-
 // Runs `change` on the live channel behind the handle, then applies its state to the source.
 template <class Change>
 Result WithChannel(const std::weak_ptr<State>& weak, uint32_t index, uint32_t generation, bool apply,

@@ -142,12 +142,12 @@ Result WithGroup(const std::weak_ptr<State>& weak, uint32_t index, bool apply, C
     }
     return Result::Ok;
 }
+} // namespace
 
 bool ValidFactor(float value)
 {
     return std::isfinite(value) && value >= 0.0f;
 }
-} // namespace
 
 Result ChannelGroup::SetPaused(bool paused) const
 {

@@ -127,4 +127,6 @@ bool FeedChannel(State& state, ChannelState& channel);
 void EndChannel(State& state, ChannelState& channel);
 // Feeds every live channel and ends the finished ones.
 void UpdateChannels(State& state);
+// Whether a volume or pitch factor is finite and 0 or more.
+bool ValidFactor(float value);
 } // namespace Platform::Sound
