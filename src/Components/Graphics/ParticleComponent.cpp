@@ -13,14 +13,13 @@ namespace
 // The owner's Transform, added when it has none; the warning names the owner.
 Handle TakeTransform(const GameObjectHandle& ownerHandle)
 {
-    GameObject& object = ownerHandle.Get();
-    if (object.HasComponent(Components::Transform))
-        return object.GetTransform();
-    Handle added = object.AddComponent(Components::Transform);
+    const bool hadTransform = ownerHandle.Get().HasComponent(Components::Transform);
+    Handle transform = Components::AcquireOwnerTransform(ownerHandle);
     // The add may have grown the Transform store only; the object itself has not moved.
-    Debug::LogMessage("Components", Debug::Level::Warning,
-                      ("Transform not in this object: " + ownerHandle.Get().name).c_str());
-    return added;
+    if (!hadTransform)
+        Debug::LogMessage("Components", Debug::Level::Warning,
+                          ("Transform not in this object: " + ownerHandle.Get().name).c_str());
+    return transform;
 }
 } // namespace
 
