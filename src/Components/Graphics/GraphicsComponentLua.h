@@ -8,6 +8,18 @@ namespace Components::Graphics
 // Script methods that every drawable type shares. T is the component record: a static CheckLua(L) for
 // argument 1, a vec4 `colour` and a bool `visible`.
 
+// SetColour(r, g, b [, a]): a missing alpha is 1.
+template <class T> int SetColourLua(lua_State* L)
+{
+    T* component = T::CheckLua(L);
+    float r = static_cast<float>(luaL_checknumber(L, 2));
+    float g = static_cast<float>(luaL_checknumber(L, 3));
+    float b = static_cast<float>(luaL_checknumber(L, 4));
+    float a = static_cast<float>(luaL_optnumber(L, 5, 1.0));
+    component->colour = {r, g, b, a};
+    return 0;
+}
+
 // GetColour: r, g, b, a.
 template <class T> int GetColourLua(lua_State* L)
 {

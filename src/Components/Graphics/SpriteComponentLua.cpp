@@ -110,17 +110,6 @@ int SetFrame(lua_State* L)
     return 0;
 }
 
-int SetColour(lua_State* L)
-{
-    SpriteComponent* component = SpriteComponent::CheckLua(L);
-    float r = static_cast<float>(luaL_checknumber(L, 2));
-    float g = static_cast<float>(luaL_checknumber(L, 3));
-    float b = static_cast<float>(luaL_checknumber(L, 4));
-    float a = static_cast<float>(luaL_optnumber(L, 5, 1.0));
-    component->colour = {r, g, b, a};
-    return 0;
-}
-
 const luaL_Reg kSpriteMethods[] = {
     {"GetAllMembers", GetAllMembers},
     {"LoadFrame", LoadFrame},
@@ -132,8 +121,8 @@ const luaL_Reg kSpriteMethods[] = {
     {"NumFrames", NumFrames},
     {"GetNumFrames", NumFrames},
     {"SetFrame", SetFrame},
-    {"SetColour", SetColour},
-    {"SetColor", SetColour},
+    {"SetColour", SetColourLua<SpriteComponent>},
+    {"SetColor", SetColourLua<SpriteComponent>},
     {"GetColour", GetColourLua<SpriteComponent>},
     {"GetColor", GetColourLua<SpriteComponent>},
     {"SetVisible", SetVisibleLua<SpriteComponent>},

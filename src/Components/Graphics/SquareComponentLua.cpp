@@ -18,21 +18,10 @@ int GetAllMembers(lua_State* L)
     return 1;
 }
 
-int SetColour(lua_State* L)
-{
-    SquareComponent* component = SquareComponent::CheckLua(L);
-    float r = static_cast<float>(luaL_checknumber(L, 2));
-    float g = static_cast<float>(luaL_checknumber(L, 3));
-    float b = static_cast<float>(luaL_checknumber(L, 4));
-    float a = static_cast<float>(luaL_optnumber(L, 5, 1.0));
-    component->colour = {r, g, b, a};
-    return 0;
-}
-
 const luaL_Reg kSquareMethods[] = {
     {"GetAllMembers", GetAllMembers},
-    {"SetColour", SetColour},
-    {"SetColor", SetColour},
+    {"SetColour", SetColourLua<SquareComponent>},
+    {"SetColor", SetColourLua<SquareComponent>},
     {"GetColour", GetColourLua<SquareComponent>},
     {"GetColor", GetColourLua<SquareComponent>},
     {"SetVisible", SetVisibleLua<SquareComponent>},
