@@ -8,6 +8,16 @@ namespace Components::Graphics
 // Script methods that every drawable type shares. T is the component record: a static CheckLua(L) for
 // argument 1, a vec4 `colour` and a bool `visible`.
 
+// Pushes the four numbers in order.
+inline void PushNumbers(lua_State* L, float a, float b, float c, float d)
+{
+    luaL_checkstack(L, 4, nullptr);
+    lua_pushnumber(L, a);
+    lua_pushnumber(L, b);
+    lua_pushnumber(L, c);
+    lua_pushnumber(L, d);
+}
+
 // SetColour(r, g, b [, a]): a missing alpha is 1.
 template <class T> int SetColourLua(lua_State* L)
 {
@@ -24,11 +34,7 @@ template <class T> int SetColourLua(lua_State* L)
 template <class T> int GetColourLua(lua_State* L)
 {
     const auto& colour = T::CheckLua(L)->colour;
-    luaL_checkstack(L, 4, nullptr);
-    lua_pushnumber(L, colour.x);
-    lua_pushnumber(L, colour.y);
-    lua_pushnumber(L, colour.z);
-    lua_pushnumber(L, colour.w);
+    PushNumbers(L, colour.x, colour.y, colour.z, colour.w);
     return 4;
 }
 

@@ -15,15 +15,6 @@ namespace Components::Graphics
 {
 namespace
 {
-void PushNumbers(lua_State* L, float a, float b, float c, float d)
-{
-    luaL_checkstack(L, 4, nullptr);
-    lua_pushnumber(L, a);
-    lua_pushnumber(L, b);
-    lua_pushnumber(L, c);
-    lua_pushnumber(L, d);
-}
-
 // The rectangle in arguments first to first + 3.
 ::Graphics::UVRect CheckRect(lua_State* L, int first)
 {
