@@ -4,11 +4,11 @@
 #include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
+#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -18,13 +18,6 @@ namespace
 {
 constexpr int kDispatchRoom = 31;
 const char* const kTypeNames[] = {"Circle", "AABB", nullptr};
-
-// A refused value is logged and the old one kept: a NaN radius or restitution would touch every
-// collider or poison the velocities of the response.
-void Refuse(const char* text)
-{
-    Debug::LogMessage("Physics", Debug::Level::Warning, text);
-}
 
 int GetAllMembers(lua_State* L)
 {
@@ -43,11 +36,10 @@ int SetRestitution(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float restitution = static_cast<float>(luaL_checknumber(L, 2));
-    if (!std::isfinite(restitution))
-    {
-        Refuse("Collider restitution must be finite, keeping the old restitution");
+    // A NaN radius or restitution would touch every collider or poison the velocities of the response.
+    if (!Physics::AllFinite({restitution},
+                            "Collider restitution must be finite, keeping the old restitution"))
         return 0;
-    }
     collider->restitution = restitution;
     return 0;
 }
@@ -78,11 +70,8 @@ int SetRadius(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float radius = static_cast<float>(luaL_checknumber(L, 2));
-    if (!std::isfinite(radius))
-    {
-        Refuse("Collider radius must be finite, keeping the old size");
+    if (!Physics::AllFinite({radius}, "Collider radius must be finite, keeping the old size"))
         return 0;
-    }
     collider->radius = radius;
     return 0;
 }
@@ -102,11 +91,8 @@ int SetSize(lua_State* L)
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float width = static_cast<float>(luaL_checknumber(L, 2));
     float height = static_cast<float>(luaL_checknumber(L, 3));
-    if (!std::isfinite(width) || !std::isfinite(height))
-    {
-        Refuse("Collider size must be finite, keeping the old size");
+    if (!Physics::AllFinite({width, height}, "Collider size must be finite, keeping the old size"))
         return 0;
-    }
     collider->radius = width / 2.0f;
     collider->halfHeight = height / 2.0f;
     return 0;

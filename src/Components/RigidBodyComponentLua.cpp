@@ -1,26 +1,18 @@
 // The "RigidBody" script type.
 #include "Components/RigidBodyComponent.h"
-#include "Debug/Logger.h"
 #include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
+#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
 #include <cmath>
-#include <string>
 
 namespace Components
 {
 namespace
 {
-// A refused value is logged and the old one kept: a NaN or infinite velocity would carry into the
-// Transform, and a NaN position touches every collider.
-void Refuse(const std::string& text)
-{
-    Debug::LogMessage("Physics", Debug::Level::Warning, text.c_str());
-}
-
 int GetAllMembers(lua_State* L)
 {
     static const char* const kMembers[] = {"Velocity", "Mass", "IgnoreDrag"};
@@ -33,11 +25,9 @@ int SetVelocity(lua_State* L)
     RigidBodyComponent* body = RigidBodyComponent::CheckLua(L);
     float x = static_cast<float>(luaL_checknumber(L, 2));
     float y = static_cast<float>(luaL_checknumber(L, 3));
-    if (!std::isfinite(x) || !std::isfinite(y))
-    {
-        Refuse("RigidBody velocity must be finite, keeping the old velocity");
+    // A NaN or infinite velocity would carry into the Transform.
+    if (!Physics::AllFinite({x, y}, "RigidBody velocity must be finite, keeping the old velocity"))
         return 0;
-    }
     body->velocity = {x, y};
     return 0;
 }
@@ -72,7 +62,7 @@ int SetMass(lua_State* L)
     float mass = static_cast<float>(luaL_checknumber(L, 2));
     if (!std::isfinite(mass) || !(mass > 0.0f))
     {
-        Refuse("RigidBody mass must be finite and above 0, keeping the old mass");
+        Physics::RefuseValue("RigidBody mass must be finite and above 0, keeping the old mass");
         return 0;
     }
     body->mass = mass;
@@ -93,11 +83,9 @@ int ApplyForce(lua_State* L)
     float fy = static_cast<float>(luaL_checknumber(L, 3));
     float x = body->velocity.x + fx / body->mass / body->mass;
     float y = body->velocity.y + fy / body->mass / body->mass;
-    if (!std::isfinite(x) || !std::isfinite(y))
-    {
-        Refuse("RigidBody force would make the velocity not finite, keeping the old velocity");
+    if (!Physics::AllFinite({x, y},
+                            "RigidBody force would make the velocity not finite, keeping the old velocity"))
         return 0;
-    }
     body->velocity = {x, y};
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
+#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -58,15 +59,10 @@ int GetOwner(lua_State* L)
     return 1;
 }
 
-// A NaN or infinite position would touch every collider and poison the physics; it is refused with a
-// warning and the old one kept.
+// A NaN or infinite position would touch every collider and poison the physics.
 bool FinitePosition(float x, float y)
 {
-    if (std::isfinite(x) && std::isfinite(y))
-        return true;
-    Debug::LogMessage("Physics", Debug::Level::Warning,
-                      "Transform position must be finite, keeping the old position");
-    return false;
+    return Physics::AllFinite({x, y}, "Transform position must be finite, keeping the old position");
 }
 
 int SetLocalPosition(lua_State* L)

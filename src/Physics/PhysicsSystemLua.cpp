@@ -1,16 +1,15 @@
 // The "Physics" script table.
-#include "Debug/Logger.h"
 #include "Lua/LuaSystem.h"
 #include "Lua/ObjectUpvalue.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Physics/PhysicsSystem.h"
+#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Physics
 {
@@ -29,23 +28,14 @@ float CheckFloat(lua_State* L, int index)
     return static_cast<float>(luaL_checknumber(L, index));
 }
 
-// Values that are not finite would turn every body's velocity and position into NaN: refused, and the
-// old value kept.
-void Refuse(const char* text)
-{
-    Debug::LogMessage("Physics", Debug::Level::Warning, text);
-}
-
 int SetGravity(lua_State* L)
 {
     PhysicsSystem& system = System(L);
     float x = CheckFloat(L, 2);
     float y = CheckFloat(L, 3);
-    if (!std::isfinite(x) || !std::isfinite(y))
-    {
-        Refuse("Gravity must be finite, keeping the old gravity");
+    // Values that are not finite would turn every body's velocity and position into NaN.
+    if (!AllFinite({x, y}, "Gravity must be finite, keeping the old gravity"))
         return 0;
-    }
     system.gravity = {x, y};
     return 0;
 }
@@ -62,11 +52,8 @@ int SetDrag(lua_State* L)
 {
     PhysicsSystem& system = System(L);
     float drag = CheckFloat(L, 2);
-    if (!std::isfinite(drag))
-    {
-        Refuse("Drag must be finite, keeping the old drag");
+    if (!AllFinite({drag}, "Drag must be finite, keeping the old drag"))
         return 0;
-    }
     system.drag = drag;
     return 0;
 }
