@@ -1,6 +1,6 @@
 #include "Objects/GameObjectFactory.h"
 
-#include "Core/Game.h"
+#include "Core/GameServices.h"
 #include "Debug/Logger.h"
 #include "Objects/Space.h"
 
@@ -19,7 +19,7 @@ void ReleaseLuaReference(Core::Game& game, GameObject& object)
     if (object.luaReference == 0)
         return;
     // Without a Lua state there is no registry left to hold the reference.
-    if (lua_State* state = game.lua.GetState())
+    if (lua_State* state = Core::GetLuaState(game))
         luaL_unref(state, LUA_REGISTRYINDEX, object.luaReference);
     object.luaReference = 0;
 }

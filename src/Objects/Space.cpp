@@ -1,8 +1,10 @@
 #include "Objects/Space.h"
 
-#include "Core/Game.h"
+#include "Core/GameServices.h"
+#include "Core/System.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Graphics/DebugLine.h"
 
 #include <algorithm>
 #include <array>
@@ -245,7 +247,7 @@ int32_t Space::DeleteDestroyedObjects(Core::Game& game)
     Debug::ProfileScope scope("Delete Destroyed Objects");
     int32_t deleted = objects.DeleteDestroyed(game);
     // Every call, so that a component removed from a living object goes at the end of its frame.
-    for (Core::System* system : game.systems)
+    for (Core::System* system : Core::GetSystems(game))
         system->OnObjectsDestroyed(game, *this);
     for (Components::IComponentFactory* store : storeTable)
         deleted += static_cast<int32_t>(store->DeleteDestroyed());
@@ -266,7 +268,7 @@ void Space::DebugDrawTransforms(Core::Game& game)
 
 void Space::DrawOwnTransforms(Core::Game& game)
 {
-    std::vector<Graphics::DebugLine>& lines = game.graphics.debugLines;
+    std::vector<Graphics::DebugLine>& lines = Core::GetDebugLines(game);
     for (const Components::TransformComponent& transform : transforms)
     {
         vec2 p;
