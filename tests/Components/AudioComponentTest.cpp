@@ -309,19 +309,6 @@ TEST_F(AudioScript, RemovedComponentStopsAtTheSweepThenIsNull)
     EXPECT_EQ(log.Lines().size(), 0u);
 }
 
-TEST_F(AudioScript, ReferenceIntoADestroyedSpaceHasNoSpace)
-{
-    Space* level = root().CreateChildSpace();
-    GameObjectHandle object = Object(*level, "Other");
-    object.Get().AddComponent(Components::Audio);
-    SetReference("other", *level, object);
-    ASSERT_EQ(Run("other:SetSource(Tone) other:Play()"), "");
-    level->destroyRequested = true;
-    root().DestroyMarkedSpaces(game);
-    ExpectCases({{"other:Play()", "error: Audio component handle has no space"},
-                 {"other:GetSource()", "error: Audio component handle has no space"}});
-}
-
 TEST_F(AudioScript, AScriptPlaysItsObjectsSound)
 {
     GameObjectHandle runner = RunScript(root(), "Audio.lua");

@@ -9,6 +9,7 @@
 #include "Support/LogCapture.h"
 #include "Support/TempDirectory.h"
 
+#include "Support/LiveNames.h"
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -71,17 +72,7 @@ public:
         return result;
     }
 
-    // The names of the root's objects that are not marked, in store order.
-    std::vector<std::string> LiveNames()
-    {
-        std::vector<std::string> names;
-        for (GameObject& object : game.rootSpace.GetObjectFactory().Objects())
-        {
-            if (!object.destroyed)
-                names.push_back(object.name);
-        }
-        return names;
-    }
+    std::vector<std::string> LiveNames() { return TestSupport::LiveNames(game.rootSpace); }
 
     GameObject* Find(const std::string& name)
     {

@@ -12,6 +12,7 @@
 #include "Platform/GLContext.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 #include <utility>
 
@@ -152,6 +153,7 @@ Particle* ParticleSystem::Append()
 {
     if (aliveCount >= maxParticles)
         return nullptr;
+    assert(particles != nullptr);
     return &particles[aliveCount++];
 }
 
@@ -198,6 +200,7 @@ void ParticleSystem::Update(float dt, float time, float now)
             if (terminator->Terminate(*this, p, dt, time, now))
             {
                 // The last particle takes this place and is processed next, at the same index.
+                assert(i < aliveCount && aliveCount <= maxParticles);
                 std::swap(particles[i], particles[aliveCount - 1]);
                 --aliveCount;
                 continue;
