@@ -194,3 +194,21 @@ TEST_F(TransformScripts, OrphanedChildrenAfterTheirParentTransformIsRemoved)
     });
     EXPECT_FALSE(log.Contains("Transform", Debug::Level::Error, ""));
 }
+
+// Every walk of a chain far deeper than the call stack allows: placement, reparenting, the descendant
+// test, children and destroying the whole chain.
+TEST_F(TransformScripts, ChainsDeeperThanTheCallStack)
+{
+    RunScript(root(), "DeepChain.lua");
+    Frames(2, 0.25);
+    EXPECT_EQ(TakeRecords(), (Records{
+                                 "bottom world=0.9881,199999.0000,1.5708",
+                                 "round trip=true,true,true",
+                                 "leaf world=3.0000,4.0000,0.5000",
+                                 "leaf cleared=3.0000,4.0000,0.5000",
+                                 "descendant refused=true",
+                                 "children=1,1,0",
+                                 "objects=200002",
+                                 "after destroy=1",
+                             }));
+}
