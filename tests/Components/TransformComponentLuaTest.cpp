@@ -68,6 +68,50 @@ TEST_F(TransformScripts, LocalValuesDepthScaleAndWrapping)
     });
 }
 
+// Rotations and scales that are not finite as 32-bit floats are refused with the warning the
+// positions give, and the old values stay; huge finite ones are kept as before.
+TEST_F(TransformScripts, NonFiniteRotationsAndScalesAreRefused)
+{
+    Publish("P", Object(root(), "Parent"));
+    Publish("C", Object(root(), "Child"));
+    ASSERT_EQ(Eval("P.Transform:SetRotation(0.5) P.Transform:SetScale(2, 3) C.Transform:SetPosition(1, 0) "
+                   "C.Transform:SetRotation(0.25) C:SetParent(P, true)"),
+              "");
+    struct Refused
+    {
+        const char* code;
+        const char* warning;
+    };
+    const char* rotation = "Transform rotation must be finite, keeping the old rotation";
+    const char* scale = "Transform scale must be finite, keeping the old scale";
+    const Refused refused[] = {
+        {"P.Transform:SetRotation(0 / 0)", rotation},
+        {"P.Transform:SetLocalRotation(math.huge)", rotation},
+        {"P.Transform:SetRotation(1e39)", rotation},
+        {"P.Transform:SetWorldRotation(-math.huge)", rotation},
+        {"C.Transform:SetWorldRotation(0 / 0)", rotation},
+        {"C.Transform:SetWorldRotation(-1e39)", rotation},
+        {"P.Transform:SetScale(1e39, 1)", scale},
+        {"P.Transform:SetScale(1, 0 / 0)", scale},
+        {"P.Transform:SetScale(-math.huge, 1)", scale},
+    };
+    for (const Refused& r : refused)
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Eval(r.code), "") << r.code;
+        EXPECT_EQ(log.Count("Physics", Debug::Level::Warning, r.warning), 1u) << r.code;
+        EXPECT_EQ(log.Lines().size(), 1u) << r.code;
+    }
+    ExpectCases({
+        {"return P.Transform:GetRotation(), P.Transform:GetScale()", "0.5,2.0,3.0"},
+        {"return C.Transform:GetWorldRotation()", "0.75"},
+        {"return string.format('%.4f,%.4f', C.Transform:GetWorldPosition())", "0.8776,0.4794"},
+        {"P.Transform:SetScale(3e38, -3e38) local x, y = P.Transform:GetScale() return x > 1e38, y < -1e38",
+         "true,true"},
+        {"P.Transform:SetRotation(1e30) return math.abs(P.Transform:GetRotation()) < 6.3", "true"},
+    });
+}
+
 TEST_F(TransformScripts, ReferencesAndMembers)
 {
     GameObjectHandle object = Object(root(), "A");
