@@ -2,6 +2,7 @@
 #include "Graphics/GLFunctions.h"
 #include "Graphics/GraphicsSystem.h"
 #include "Lua/LuaSystem.h"
+#include "Lua/ObjectUpvalue.h"
 #include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"
@@ -19,7 +20,8 @@ constexpr lua_Integer kMaxSpawnCount = 100000;
 // The functions are called with a colon on the table; their arguments start at 2.
 GraphicsSystem& Upvalue(lua_State* L)
 {
-    return *static_cast<GraphicsSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *static_cast<GraphicsSystem*>(Lua::CheckObjectUpvalue(
+        L, lua_upvalueindex(1), Lua::UpvalueKind::GraphicsSystem, "Graphics function"));
 }
 
 float Number(lua_State* L, int index)
@@ -79,6 +81,7 @@ int DebugDrawTextLua(lua_State* L)
 
 int SetClearColourLua(lua_State* L)
 {
+    Upvalue(L);
     float r = Number(L, 2);
     float g = Number(L, 3);
     float b = Number(L, 4);
@@ -135,13 +138,9 @@ void GraphicsSystem::PushLuaTable(Lua::LuaSystem& lua)
         {"DebugDrawRect", DebugDrawRectLua},   {"DebugDrawText", DebugDrawTextLua},
         {"SetClearColour", SetClearColourLua}, {"SetClearColor", SetClearColourLua},
         {"ScreenToWorld", ScreenToWorldLua},   {"GetScreenSize", GetScreenSizeLua},
-        {"SpawnParticles", SpawnParticlesLua},
+        {"SpawnParticles", SpawnParticlesLua}, {nullptr, nullptr},
     };
-    for (const luaL_Reg& function : functions)
-    {
-        lua_pushlightuserdata(L, this);
-        lua_pushcclosure(L, function.func, 1);
-        lua_setfield(L, -2, function.name);
-    }
+    Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::GraphicsSystem);
+    luaL_setfuncs(L, functions, 1);
 }
 } // namespace Graphics
