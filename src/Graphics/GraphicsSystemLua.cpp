@@ -8,6 +8,7 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Graphics
@@ -118,8 +119,12 @@ int SpawnParticlesLua(lua_State* L)
     luaL_argcheck(L, count >= 0 && count <= kMaxSpawnCount, 5, "count must be from 0 to 100000");
     float minSpeed = OptNumber(L, 6, 1.0f);
     float maxSpeed = OptNumber(L, 7, 8.0f);
+    // The effect lives life + fade seconds: a NaN or infinite one would never end.
     float life = OptNumber(L, 8, 0.5f);
+    luaL_argcheck(L, std::isfinite(life), 8, "life must be finite");
     float fade = OptNumber(L, 9, 1.0f / 3.0f);
+    luaL_argcheck(L, std::isfinite(fade), 9, "fade must be finite");
+    luaL_argcheck(L, std::isfinite(life + fade), 9, "life + fade must be finite");
     vec4 colour{OptNumber(L, 10, 1.0f), OptNumber(L, 11, 0.0f), OptNumber(L, 12, 0.0f),
                 OptNumber(L, 13, 0.75f)};
     graphics.SpawnParticles(position, colour, static_cast<int32_t>(count), minSpeed, maxSpeed, size, life,

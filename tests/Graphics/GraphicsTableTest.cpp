@@ -104,6 +104,16 @@ TEST_F(GraphicsTable, SpawnParticlesArgumentErrorsSpawnNothing)
          "error: bad argument #3 to 'SpawnParticles' (number expected"},
         {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, nil, nil, nil, nil, {})",
          "error: bad argument #11 to 'SpawnParticles' (number expected, got table)"},
+        // A life or fade that is not finite would make an effect that is never removed.
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 0 / 0)",
+         "error: bad argument #7 to 'SpawnParticles' (life must be finite)"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, math.huge)", "error: life must be finite"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 1e39)", "error: life must be finite"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 1, 0 / 0)",
+         "error: bad argument #8 to 'SpawnParticles' (fade must be finite)"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 1, -math.huge)", "error: fade must be finite"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 3e38, 3e38)",
+         "error: bad argument #8 to 'SpawnParticles' (life + fade must be finite)"},
     });
     EXPECT_TRUE(graphics().oneShotEffects.empty());
     ASSERT_EQ(Eval("Graphics:SpawnParticles(0, 0, nil, 0)"), "");

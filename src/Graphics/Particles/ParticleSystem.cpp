@@ -12,6 +12,7 @@
 #include "Platform/GLContext.h"
 
 #include <algorithm>
+#include <cmath>
 #include <source_location>
 #include <string>
 #include <utility>
@@ -188,6 +189,14 @@ void ParticleSystem::Update(float dt, float time, float now)
         {
             for (const auto& updater : updaters)
                 updater->Update(*this, p, dt, time, now);
+        }
+        else if (std::isnan(p.life))
+        {
+            // A life that is not a number never runs out, and no terminator's test would hold: the
+            // particle leaves at once.
+            std::swap(particles[i], particles[aliveCount - 1]);
+            --aliveCount;
+            continue;
         }
         else if (terminator != nullptr)
         {
