@@ -1,4 +1,5 @@
 // The "Graphics" script table.
+#include "Debug/Logger.h"
 #include "Graphics/GLFunctions.h"
 #include "Graphics/GraphicsSystem.h"
 #include "Lua/LuaSystem.h"
@@ -41,6 +42,13 @@ int SetCameraLua(lua_State* L)
     float x = Number(L, 2);
     float y = Number(L, 3);
     float height = OptNumber(L, 4, graphics.GetViewHeight());
+    // A height of 0, below 0 or not finite makes a singular projection.
+    if (!(height > 0.0f) || !std::isfinite(height))
+    {
+        Debug::LogMessage("Graphics", Debug::Level::Warning,
+                          "Camera view height must be finite and above 0, keeping the old camera");
+        return 0;
+    }
     graphics.SetCamera({x, y}, height);
     return 0;
 }
