@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <source_location>
 #include <string>
 #include <utility>
 
@@ -24,9 +23,9 @@ namespace
 // The name this file's GL error checks report.
 constexpr const char* kSourceFile = "Graphics\\Particles\\ParticleSystem";
 
-void CheckGL(std::source_location where = std::source_location::current())
+void CheckGL(int32_t line = __builtin_LINE())
 {
-    CheckGLError(kSourceFile, static_cast<int32_t>(where.line()));
+    CheckGLError(kSourceFile, line);
 }
 
 // The first system built on a context builds the shared program; a failed build is tried again by the

@@ -267,7 +267,8 @@ TEST(ParticleSystem, CopyClonesEveryPlugInAndTheLivingParticles)
     ParticleSystem assigned(1, 0.0f);
     assigned = original;
     ExpectSameSettings(original, assigned);
-    assigned = assigned;
+    ParticleSystem& same = assigned;
+    assigned = same;
     ExpectSameSettings(original, assigned);
 
     // Both go on in step.
