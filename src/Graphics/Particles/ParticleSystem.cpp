@@ -12,6 +12,8 @@
 #include "Platform/GLContext.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -152,6 +154,7 @@ Particle* ParticleSystem::Append()
 {
     if (aliveCount >= maxParticles)
         return nullptr;
+    assert(particles != nullptr);
     return &particles[aliveCount++];
 }
 
@@ -188,6 +191,14 @@ void ParticleSystem::Update(float dt, float time, float now)
             for (const auto& updater : updaters)
                 updater->Update(*this, p, dt, time, now);
         }
+        else if (std::isnan(p.life))
+        {
+            // A life that is not a number never runs out, and no terminator's test would hold: the
+            // particle leaves at once.
+            std::swap(particles[i], particles[aliveCount - 1]);
+            --aliveCount;
+            continue;
+        }
         else if (terminator != nullptr)
         {
             for (const auto& updater : updaters)
@@ -198,6 +209,7 @@ void ParticleSystem::Update(float dt, float time, float now)
             if (terminator->Terminate(*this, p, dt, time, now))
             {
                 // The last particle takes this place and is processed next, at the same index.
+                assert(i < aliveCount && aliveCount <= maxParticles);
                 std::swap(particles[i], particles[aliveCount - 1]);
                 --aliveCount;
                 continue;
