@@ -4,6 +4,7 @@
 #include "Graphics/Shaders/RenderProgram.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 
 namespace Graphics
@@ -117,6 +118,9 @@ void QuadBatch::Flush()
 {
     if (indices.empty())
         return;
+    // Shapes are added only inside a run, and every index names a vertex of this run.
+    assert(runProgram != nullptr);
+    assert(*std::max_element(indices.begin(), indices.end()) < vertices.size());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STREAM_DRAW);
