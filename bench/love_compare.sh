@@ -44,3 +44,6 @@ for kind in squares sprites; do
       'BEGIN { printf "%-8s %9d %16.2f %14.2f %12.2f\n", k, n, o, l, l / o }'
   done
 done
+
+# The physics step against LÖVE's physics and the bare sort and sweep.
+"$root/bench/love_compare_physics.sh"

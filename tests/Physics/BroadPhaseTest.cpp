@@ -34,8 +34,8 @@ std::vector<Contact> AllPairs(const std::vector<CollisionShape>& shapes)
 std::vector<Contact> Candidates(const std::vector<CollisionShape>& shapes)
 {
     std::vector<uint64_t> pairs;
-    std::vector<uint32_t> scratch;
-    Physics::FindCandidatePairs(shapes, pairs, scratch);
+    Physics::SweepScratch scratch;
+    Physics::FindTouchingPairs(shapes, pairs, scratch);
     std::vector<Contact> contacts;
     for (uint64_t pair : pairs)
         TestPair(contacts, shapes[pair >> 32], shapes[pair & 0xFFFFFFFFu]);
@@ -106,6 +106,9 @@ TEST(BroadPhase, SameContactsInTheSameOrderAsAllPairs)
                 break;
             case 10:
                 shape.position.x = 1e30f;
+                break;
+            case 11:
+                shape.position.y = -1e30f;
                 break;
             default:
                 break;
