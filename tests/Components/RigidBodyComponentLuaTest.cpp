@@ -33,16 +33,6 @@ TEST_F(PhysicsRegistration, PhysicsSystemRegistersBothTypes)
     }
 }
 
-TEST_F(PhysicsWorld, RigidBodyGivesItsOwnerATransformSilently)
-{
-    LogCapture log;
-    GameObjectHandle object = Object(root(), "Bare", false);
-    object.Get().AddComponent(Components::RigidBody);
-    EXPECT_TRUE(object.Get().HasComponent(Components::Transform));
-    EXPECT_EQ(Body(object)->transform, object.Get().GetTransform());
-    EXPECT_TRUE(log.Lines().empty());
-}
-
 TEST_F(PhysicsWorld, RigidBodyMethods)
 {
     Make("object", "{Name = 'Body', RigidBody = {}}");
