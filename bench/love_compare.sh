@@ -64,3 +64,6 @@ for row in "${rows[@]}"; do
   awk -v k="$kind" -v n="$count" -v o="$ours" -v l="$theirs" -v r="$ratios" -v a="$(load)" \
     'BEGIN { printf "%-8s %9d %16.2f %14.2f %22s %6s %12.2f\n", k, n, o, l, r, a, l / o }'
 done
+
+# The physics step against LÖVE's physics and the bare sort and sweep.
+"$root/bench/love_compare_physics.sh"
