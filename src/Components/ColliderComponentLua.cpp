@@ -130,18 +130,18 @@ int SetCollisionGroup(lua_State* L)
 void PushHandlerTable(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
-    if (collider->handlers != 0 && lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers) == LUA_TTABLE)
+    if (collider->handlers.Get() != 0 &&
+        lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers.Get()) == LUA_TTABLE)
         return;
-    if (collider->handlers != 0)
+    if (collider->handlers.Get() != 0)
         lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
     int reference = luaL_ref(L, LUA_REGISTRYINDEX);
     // Looked up again: creating the table may have run a collector finaliser.
     collider = ColliderComponent::CheckLua(L);
-    if (collider->handlers != 0)
-        luaL_unref(L, LUA_REGISTRYINDEX, collider->handlers);
-    collider->handlers = reference;
+    collider->handlers.Release(L);
+    collider->handlers.Reset(reference);
 }
 
 // handlers[f] = the Spawn of the environment f was defined in, so that its events start coroutines of
@@ -171,10 +171,10 @@ int DisconnectCollision(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     luaL_checktype(L, 2, LUA_TFUNCTION);
-    if (collider->handlers == 0)
+    if (collider->handlers.Get() == 0)
         return 0;
     luaL_checkstack(L, 4, nullptr);
-    if (lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers) != LUA_TTABLE)
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers.Get()) != LUA_TTABLE)
         return 0;
     int table = lua_gettop(L);
     lua_pushvalue(L, 2);
@@ -183,8 +183,7 @@ int DisconnectCollision(lua_State* L)
     lua_pushnil(L);
     if (lua_next(L, table) == 0)
     {
-        luaL_unref(L, LUA_REGISTRYINDEX, collider->handlers);
-        collider->handlers = 0;
+        collider->handlers.Release(L);
     }
     return 0;
 }
@@ -220,11 +219,11 @@ bool PushObject(lua_State* L, const GameObjectHandle& object)
 
 int ColliderComponent::DispatchCollisionEvent(lua_State* L, const GameObjectHandle& other, vec2 point)
 {
-    if (handlers == 0)
+    if (handlers.Get() == 0)
         return 0;
     // Everything the walk needs is read now: a handler's Spawn can run any script, which may grow the
     // Collider store and move this record.
-    const int32_t reference = handlers;
+    const int32_t reference = handlers.Get();
     const GameObjectHandle self = owner;
     if (!lua_checkstack(L, kDispatchRoom))
     {

@@ -389,7 +389,7 @@ Engine ReadRunningGame()
         ASSERT_TRUE(script->SetScriptFile(L, "Scripts/Empty.lua"));
         script = scripts.Get(object.Get().GetComponent(Components::Script));
         int top = lua_gettop(L);
-        ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef), LUA_TTABLE);
+        ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef.Get()), LUA_TTABLE);
         engine = ReadEngine(L, top + 1, stock, space);
         lua_settop(L, top);
         game.running = false;

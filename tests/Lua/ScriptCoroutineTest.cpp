@@ -290,8 +290,8 @@ TEST_F(ScriptCoroutines, ARemovedComponentRunsUntilTheSweepReleasesIt)
     EXPECT_EQ(TakeRecords(), (Records{"x"}));
     Components::ScriptComponent* component = Script(object);
     int32_t threadRef = component->coroutines[0].threadRef;
-    int32_t envRef = component->envRef;
-    int32_t varsRef = component->varsRef;
+    int32_t envRef = component->envRef.Get();
+    int32_t varsRef = component->varsRef.Get();
     ASSERT_GT(threadRef, 0);
     ASSERT_GT(envRef, 0);
     ASSERT_GT(varsRef, 0);
@@ -328,8 +328,8 @@ TEST_F(ScriptCoroutines, CleanupReleasesEverythingButThePriority)
     ASSERT_EQ(component->coroutines.size(), 2u);
     component->Cleanup(L);
     EXPECT_TRUE(component->coroutines.empty());
-    EXPECT_EQ(component->envRef, 0);
-    EXPECT_EQ(component->varsRef, 0);
+    EXPECT_EQ(component->envRef.Get(), 0);
+    EXPECT_EQ(component->varsRef.Get(), 0);
     EXPECT_EQ(component->source, "");
     EXPECT_EQ(component->priority, 4);
     component->Cleanup(L); // nothing left to release
