@@ -21,6 +21,7 @@ const char* const kTypeNames[] = {"Circle", "AABB", nullptr};
 
 int GetAllMembers(lua_State* L)
 {
+    ColliderComponent::CheckLua(L);
     static const char* const kMembers[] = {"Restitution", "Type", "Size", "Ghost"};
     Lua::PushStringArray(L, kMembers, 4);
     return 1;

@@ -15,6 +15,7 @@ namespace
 {
 int GetAllMembers(lua_State* L)
 {
+    RigidBodyComponent::CheckLua(L);
     static const char* const kMembers[] = {"Velocity", "Mass", "IgnoreDrag"};
     Lua::PushStringArray(L, kMembers, 3);
     return 1;

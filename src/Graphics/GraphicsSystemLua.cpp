@@ -1,12 +1,15 @@
 // The "Graphics" script table.
+#include "Debug/Logger.h"
 #include "Graphics/GLFunctions.h"
 #include "Graphics/GraphicsSystem.h"
 #include "Lua/LuaSystem.h"
+#include "Lua/ObjectUpvalue.h"
 #include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace Graphics
@@ -19,7 +22,8 @@ constexpr lua_Integer kMaxSpawnCount = 100000;
 // The functions are called with a colon on the table; their arguments start at 2.
 GraphicsSystem& Upvalue(lua_State* L)
 {
-    return *static_cast<GraphicsSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return *static_cast<GraphicsSystem*>(Lua::CheckObjectUpvalue(
+        L, lua_upvalueindex(1), Lua::UpvalueKind::GraphicsSystem, "Graphics function"));
 }
 
 float Number(lua_State* L, int index)
@@ -38,6 +42,13 @@ int SetCameraLua(lua_State* L)
     float x = Number(L, 2);
     float y = Number(L, 3);
     float height = OptNumber(L, 4, graphics.GetViewHeight());
+    // A height of 0, below 0 or not finite makes a singular projection.
+    if (!(height > 0.0f) || !std::isfinite(height))
+    {
+        Debug::LogMessage("Graphics", Debug::Level::Warning,
+                          "Camera view height must be finite and above 0, keeping the old camera");
+        return 0;
+    }
     graphics.SetCamera({x, y}, height);
     return 0;
 }
@@ -79,6 +90,7 @@ int DebugDrawTextLua(lua_State* L)
 
 int SetClearColourLua(lua_State* L)
 {
+    Upvalue(L);
     float r = Number(L, 2);
     float g = Number(L, 3);
     float b = Number(L, 4);
@@ -115,8 +127,12 @@ int SpawnParticlesLua(lua_State* L)
     luaL_argcheck(L, count >= 0 && count <= kMaxSpawnCount, 5, "count must be from 0 to 100000");
     float minSpeed = OptNumber(L, 6, 1.0f);
     float maxSpeed = OptNumber(L, 7, 8.0f);
+    // The effect lives life + fade seconds: a NaN or infinite one would never end.
     float life = OptNumber(L, 8, 0.5f);
+    luaL_argcheck(L, std::isfinite(life), 8, "life must be finite");
     float fade = OptNumber(L, 9, 1.0f / 3.0f);
+    luaL_argcheck(L, std::isfinite(fade), 9, "fade must be finite");
+    luaL_argcheck(L, std::isfinite(life + fade), 9, "life + fade must be finite");
     vec4 colour{OptNumber(L, 10, 1.0f), OptNumber(L, 11, 0.0f), OptNumber(L, 12, 0.0f),
                 OptNumber(L, 13, 0.75f)};
     graphics.SpawnParticles(position, colour, static_cast<int32_t>(count), minSpeed, maxSpeed, size, life,
@@ -135,13 +151,9 @@ void GraphicsSystem::PushLuaTable(Lua::LuaSystem& lua)
         {"DebugDrawRect", DebugDrawRectLua},   {"DebugDrawText", DebugDrawTextLua},
         {"SetClearColour", SetClearColourLua}, {"SetClearColor", SetClearColourLua},
         {"ScreenToWorld", ScreenToWorldLua},   {"GetScreenSize", GetScreenSizeLua},
-        {"SpawnParticles", SpawnParticlesLua},
+        {"SpawnParticles", SpawnParticlesLua}, {nullptr, nullptr},
     };
-    for (const luaL_Reg& function : functions)
-    {
-        lua_pushlightuserdata(L, this);
-        lua_pushcclosure(L, function.func, 1);
-        lua_setfield(L, -2, function.name);
-    }
+    Lua::PushObjectUpvalue(L, this, Lua::UpvalueKind::GraphicsSystem);
+    luaL_setfuncs(L, functions, 1);
 }
 } // namespace Graphics

@@ -3,6 +3,7 @@
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Lua/ListCompactor.h"
 #include "Lua/ProtectedCall.h"
 #include "Lua/ScriptCoroutine.h"
 #include "Lua/SortScriptsByPriority.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace Lua
 {
@@ -58,17 +60,29 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
     // the same pass. Components are not deleted before the sweep, so a position keeps its component.
     // The walk runs protected, so that a failing finalizer at one of the engine's own pushes costs one
     // step only: the walk then goes on after it.
+    // Records that end are released at once and their slots closed up as the walk goes (ListCompactor),
+    // so a frame in which many coroutines end moves each record once.
     uint32_t i = 0;
-    size_t j = 0;
+    ListCompactor<std::vector<ScriptCoroutine>> walk;
+    ScriptCoroutine record;
+    const void* thread = nullptr;
+    // Whether the record resumed last still lies at the walk's position of the component's list. When not,
+    // its component was cleaned up while it ran, which released its reference.
+    auto present = [&](const std::vector<ScriptCoroutine>& list)
+    {
+        size_t j = walk.Next();
+        return j < list.size() && list[j].threadRef == record.threadRef &&
+               (thread == nullptr || RefersTo(state, record.threadRef, thread));
+    };
     for (bool done = false; !done;)
     {
         bool ran = ProtectedCall(
             state, "Lua error in component coroutine: ",
             [&](lua_State*)
             {
-                for (; i < store.Count(); ++i, j = 0)
+                for (; i < store.Count(); ++i)
                 {
-                    for (; j < store[i].coroutines.size();)
+                    for (size_t j = walk.Next(); j < store[i].coroutines.size(); j = walk.Next())
                     {
                         const char* name = ScopeName(store[i].source);
                         if (name != scriptScopeName)
@@ -90,41 +104,46 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
                         // coroutine list may grow or be emptied by the script replacing its own script.
-                        ScriptCoroutine record = store[i].coroutines[j];
-                        const void* thread = nullptr;
+                        record = store[i].coroutines[j];
+                        thread = nullptr;
                         int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
 
                         if (lua_gettop(state) != height)
                             Debug::LogError("LuaSystem", "Running coroutine did not preserve the lua stack");
 
-                        // Found again where it lies now. When it is gone, its component was cleaned up while
-                        // it ran, which released its reference: nothing is written, removed or released, and
-                        // the walk moves on (new coroutines at this position run next frame, so a script that
-                        // replaces itself at once cannot hold the frame).
+                        // Found again where it lies now. When it is gone, nothing is written, removed or
+                        // released, and the walk moves on (new coroutines at this position run next frame,
+                        // so a script that replaces itself at once cannot hold the frame).
                         std::vector<ScriptCoroutine>& list = store[i].coroutines;
-                        bool present = j < list.size() && list[j].threadRef == record.threadRef &&
-                                       (thread == nullptr || RefersTo(state, record.threadRef, thread));
-                        if (!present)
+                        if (!present(list))
                         {
-                            ++j;
+                            walk.Restart(j + 1);
                             continue;
                         }
                         if (result == 1)
                         {
                             record.threadHint = thread;
                             list[j] = record;
-                            ++j;
+                            walk.Keep(list);
                             continue;
                         }
                         if (record.threadRef > 0)
                             luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
-                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+                        walk.Remove(list);
                     }
+                    walk.Finish(store[i].coroutines);
                 }
                 done = true;
             });
         if (!ran)
-            ++j;
+        {
+            // The step that failed keeps its record, as it stands in the list, and the walk goes on after it.
+            std::vector<ScriptCoroutine>& list = store[i].coroutines;
+            if (present(list))
+                walk.Keep(list);
+            else
+                walk.Restart(walk.Next() + 1);
+        }
     }
 }
 

@@ -80,6 +80,11 @@ public:
     bool destroyed = false;
 
 private:
+    // The head of the Transform's child list; null without a Transform or when it does not resolve.
+    Handle FirstChildLink() const;
+    // Marks and queues every descendant, each after its own descendants, and the object itself last
+    // when `withSelf`.
+    void DestroyTree(bool withSelf);
     // "<name> (<handle>)" for messages.
     std::string Describe() const;
 };

@@ -16,8 +16,7 @@ constexpr float kMargin = 1.001f;
 
 bool Wild(const CollisionShape& shape)
 {
-    return !std::isfinite(shape.position.x) || !std::isfinite(shape.position.y) ||
-           !std::isfinite(shape.radius) || std::fabs(shape.radius) > kLargestRadius;
+    return std::fabs(shape.radius) > kLargestRadius;
 }
 
 uint64_t Pair(uint32_t a, uint32_t b)
@@ -37,7 +36,8 @@ void FindCandidatePairs(const std::vector<CollisionShape>& shapes, std::vector<u
     float largest = 0.0f;
     for (uint32_t k = 0; k < shapes.size(); ++k)
     {
-        if (shapes[k].type != Components::ColliderType::Circle)
+        // Boxes, and circles that are not finite, touch nothing.
+        if (shapes[k].type != Components::ColliderType::Circle || !Finite(shapes[k]))
             continue;
         if (Wild(shapes[k]))
         {

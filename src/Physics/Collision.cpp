@@ -4,6 +4,11 @@
 
 namespace Physics
 {
+bool Finite(const CollisionShape& shape)
+{
+    return std::isfinite(shape.position.x) && std::isfinite(shape.position.y) && std::isfinite(shape.radius);
+}
+
 void Normalize(vec2& v)
 {
     float length = std::sqrt(v.x * v.x + v.y * v.y);
@@ -16,6 +21,9 @@ void Normalize(vec2& v)
 
 bool CollideCircleCircle(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b)
 {
+    // Against NaN every comparison fails, which would put such a circle in contact with all others.
+    if (!Finite(a) || !Finite(b))
+        return false;
     // Touching circles are in contact.
     if (CirclesApart(a, b))
         return false;

@@ -32,6 +32,9 @@ struct CollisionShape
     Components::ColliderType type;
 };
 
+// Whether the shape's position and radius are finite; only such circles touch anything.
+bool Finite(const CollisionShape& shape);
+
 // Scales the vector to length 1 when its length is above 10^-6; leaves it unchanged otherwise.
 void Normalize(vec2& v);
 

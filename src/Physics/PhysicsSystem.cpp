@@ -4,6 +4,7 @@
 #include "Components/RigidBodyComponent.h"
 #include "Components/TransformComponent.h"
 #include "Core/Game.h"
+#include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
@@ -11,6 +12,9 @@
 
 #include "lauxlib.h"
 #include "lua.h"
+
+#include <cmath>
+#include <initializer_list>
 
 namespace Physics
 {
@@ -33,6 +37,38 @@ Handle BodyOf(const Components::ColliderComponent& collider)
     if (!collider.owner.IsValid())
         return Handle();
     return collider.owner.Get().GetComponent(Components::RigidBody);
+}
+
+// Whether one explicit drag step would change the velocity by more than the velocity itself, that is
+// reverse the body. Worked out in double precision, where the square of any float speed is finite.
+bool DragStops(vec2 velocity, float drag, float dt, float mass)
+{
+    double speed = std::sqrt(static_cast<double>(velocity.x) * velocity.x +
+                             static_cast<double>(velocity.y) * velocity.y);
+    // Normalize leaves a tiny velocity unscaled, so the force is then smaller by the speed again.
+    double direction =
+        static_cast<double>(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y)) > 1e-6 ? 1.0
+                                                                                                 : speed;
+    return direction * speed * drag * dt / mass > 1.0;
+}
+
+// True when every value is finite. Otherwise the body keeps its last finite state, with one warning
+// in its lifetime.
+bool KeepsFinite(Components::RigidBodyComponent& body, std::initializer_list<float> values)
+{
+    for (float value : values)
+    {
+        if (std::isfinite(value))
+            continue;
+        if (!body.warnedNotFinite)
+        {
+            Debug::LogMessage("Physics", Debug::Level::Warning,
+                              "RigidBody step is not finite, keeping its last finite velocity and position");
+            body.warnedNotFinite = true;
+        }
+        return false;
+    }
+    return true;
 }
 
 Components::RigidBodyComponent* ResolveBody(const GameObjectHandle& owner, Handle body)
@@ -80,21 +116,39 @@ void PhysicsSystem::Integrate(Core::Game& game, Space& space, float dt)
         Components::TransformComponent* transform = transforms.Get(body.transform);
         if (transform == nullptr)
             continue;
+        vec2 velocity = body.velocity;
         // A force of drag times the square of the speed, against the motion.
         vec2 dragForce;
+        bool dragStops = false;
         if (!body.ignoreDrag)
         {
-            vec2 direction = body.velocity;
+            vec2 direction = velocity;
             Normalize(direction);
-            dragForce =
-                direction * (-(body.velocity.x * body.velocity.x + body.velocity.y * body.velocity.y) * drag);
+            dragForce = direction * (-(velocity.x * velocity.x + velocity.y * velocity.y) * drag);
+            dragStops = DragStops(velocity, drag, dt, body.mass);
         }
-        // Gravity acts as a force too, so it is divided by the mass.
-        body.velocity.x += (gravity.x + dragForce.x) * dt / body.mass;
-        body.velocity.y += (gravity.y + dragForce.y) * dt / body.mass;
+        if (dragStops)
+        {
+            // The explicit step would overshoot and reverse the body: drag stops it instead.
+            dragForce = velocity * (-body.mass / dt);
+            velocity.x = gravity.x * dt / body.mass;
+            velocity.y = gravity.y * dt / body.mass;
+        }
+        else
+        {
+            // Gravity acts as a force too, so it is divided by the mass.
+            velocity.x += (gravity.x + dragForce.x) * dt / body.mass;
+            velocity.y += (gravity.y + dragForce.y) * dt / body.mass;
+        }
         // Local: under a parent the motion is taken in the parent's frame.
-        transform->position[0] += body.velocity.x * dt;
-        transform->position[1] += body.velocity.y * dt;
+        const float x = transform->position[0] + velocity.x * dt;
+        const float y = transform->position[1] + velocity.y * dt;
+        if (KeepsFinite(body, {velocity.x, velocity.y, x, y}))
+        {
+            body.velocity = velocity;
+            transform->position[0] = x;
+            transform->position[1] = y;
+        }
         if (game.debugDraw)
         {
             vec2 p;
@@ -271,13 +325,15 @@ void PhysicsSystem::Respond(Core::Game& game, Space& space)
         j /= inverseMasses;
         if (bodyA != nullptr)
         {
-            bodyA->velocity.x += j * n.x / bodyA->mass;
-            bodyA->velocity.y += j * n.y / bodyA->mass;
+            vec2 v{bodyA->velocity.x + j * n.x / bodyA->mass, bodyA->velocity.y + j * n.y / bodyA->mass};
+            if (KeepsFinite(*bodyA, {v.x, v.y}))
+                bodyA->velocity = v;
         }
         if (bodyB != nullptr)
         {
-            bodyB->velocity.x -= j * n.x / bodyB->mass;
-            bodyB->velocity.y -= j * n.y / bodyB->mass;
+            vec2 v{bodyB->velocity.x - j * n.x / bodyB->mass, bodyB->velocity.y - j * n.y / bodyB->mass};
+            if (KeepsFinite(*bodyB, {v.x, v.y}))
+                bodyB->velocity = v;
         }
     }
 }

@@ -64,6 +64,26 @@ TEST_F(PhysicsWorld, ColliderMethods)
     EXPECT_EQ(log.Count("Physics", Debug::Level::Warning, ""), 3u);
 }
 
+TEST_F(PhysicsWorld, ColliderReferencesGoStale)
+{
+    GameObjectHandle object = Make("object", "{Collider = {}}");
+    Space* level = root().CreateChildSpace();
+    Make("other", "{Collider = {}}", level);
+    ASSERT_EQ(Run("c = object.Collider o = other.Collider"), "");
+    object.Get().RemoveComponent(Components::Collider);
+    EXPECT_EQ(Run("c:SetRadius(2)"), "") << "answers until the sweep";
+    Frame(0.0);
+    level->destroyRequested = true;
+    root().DestroyMarkedSpaces(game);
+    ExpectCases({
+        {"c:GetRadius()", "error: Collider component is null"},
+        {"c:GetAllMembers()", "error: Collider component is null"},
+        {"o:GetRadius()", "error: Collider handle has no space"},
+        {"o:GetAllMembers()", "error: Collider handle has no space"},
+        {"c.GetAllMembers(5)", "error: Collider expected, got number"},
+    });
+}
+
 TEST_F(PhysicsWorld, ColliderFromALevelTable)
 {
     GameObjectHandle object =

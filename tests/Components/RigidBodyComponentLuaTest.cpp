@@ -117,7 +117,10 @@ TEST_F(PhysicsWorld, RigidBodyReferencesGoStale)
     root().DestroyMarkedSpaces(game);
     ExpectCases({
         {"b:GetMass()", "error: RigidBody component is null"},
+        {"b:GetAllMembers()", "error: RigidBody component is null"},
         {"o:GetMass()", "error: RigidBody handle has no space"},
+        {"o:GetAllMembers()", "error: RigidBody handle has no space"},
+        {"b.GetAllMembers(5)", "error: RigidBody expected, got number"},
     });
 }
 } // namespace

@@ -256,7 +256,7 @@ std::vector<std::string> StringArray(lua_State* L, int index)
 }
 
 // The types whose GetAllMembers needs a reference.
-const NameSet kCheckedMembers = {"Sprite", "TextSprite"};
+const NameSet kCheckedMembers = {"Sprite", "TextSprite", "RigidBody", "Collider"};
 
 // Pushes a reference to the component of the type, on a new object of the space.
 void PushNewComponent(lua_State* L, Space& space, const std::string& type)
@@ -320,8 +320,8 @@ Engine ReadEngine(lua_State* L, int env, const Stock& stock, Space& space)
         int base = lua_gettop(L);
         luaL_getmetatable(L, type.c_str());
         engine.names[kTypePrefix + type] = Keys(L, -1, true);
-        // Most types examine no argument, so they answer without a component; Sprite and TextSprite
-        // check their reference as in every other method.
+        // Most types examine no argument, so they answer without a component; Sprite, TextSprite,
+        // RigidBody and Collider check their reference as in every other method.
         if (lua_getfield(L, -1, "GetAllMembers") == LUA_TFUNCTION)
         {
             int arguments = 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -189,6 +190,14 @@ void ParticleSystem::Update(float dt, float time, float now)
         {
             for (const auto& updater : updaters)
                 updater->Update(*this, p, dt, time, now);
+        }
+        else if (std::isnan(p.life))
+        {
+            // A life that is not a number never runs out, and no terminator's test would hold: the
+            // particle leaves at once.
+            std::swap(particles[i], particles[aliveCount - 1]);
+            --aliveCount;
+            continue;
         }
         else if (terminator != nullptr)
         {
