@@ -16,16 +16,6 @@
 
 namespace Components
 {
-namespace
-{
-void Release(lua_State* L, int32_t& ref)
-{
-    if (ref > 0)
-        luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    ref = 0;
-}
-} // namespace
-
 ScriptComponent::~ScriptComponent()
 {
     if (HoldsReferences())
@@ -104,7 +94,7 @@ bool ScriptComponent::SpawnCoroutine(lua_State* L, int argumentCount)
     if (!found)
         lua_pop(thread, 1);
 
-    coroutines.push_back(Lua::ScriptCoroutine{threadRef, 0.0, 0.0});
+    coroutines.push_back(Lua::ScriptCoroutine{Lua::RegistryRef(threadRef), 0.0, 0.0});
     return true;
 }
 
@@ -161,7 +151,7 @@ void ScriptComponent::CreateEnvironment(lua_State* T)
 void ScriptComponent::Cleanup(lua_State* L)
 {
     for (Lua::ScriptCoroutine& coroutine : coroutines)
-        Release(L, coroutine.threadRef);
+        coroutine.threadRef.Release(L);
     envRef.Release(L);
     varsRef.Release(L);
     coroutines.clear();

@@ -471,7 +471,7 @@ TEST_F(ScriptComponents, MovingARecordHandsOverItsReferences)
         source.varsRef.Reset(8);
         source.priority = 3;
         source.source = "a.lua";
-        source.coroutines.push_back(Lua::ScriptCoroutine{9, 0.0, 0.0});
+        source.coroutines.push_back(Lua::ScriptCoroutine{Lua::RegistryRef(9), 0.0, 0.0});
         moved = std::move(source);
         EXPECT_EQ(source.envRef.Get(), 0);
         EXPECT_EQ(source.varsRef.Get(), 0);
