@@ -1,10 +1,9 @@
 // The "Collider" script type and the dispatch of collision events to its handlers.
 #include "Components/ColliderComponent.h"
+#include "Components/ComponentScriptType.h"
 #include "Debug/Logger.h"
-#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
-#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -38,8 +37,7 @@ int SetRestitution(lua_State* L)
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float restitution = static_cast<float>(luaL_checknumber(L, 2));
     // A NaN radius or restitution would touch every collider or poison the velocities of the response.
-    if (!Physics::AllFinite({restitution},
-                            "Collider restitution must be finite, keeping the old restitution"))
+    if (!Lua::AllFinite({restitution}, "Collider restitution must be finite, keeping the old restitution"))
         return 0;
     collider->restitution = restitution;
     return 0;
@@ -71,7 +69,7 @@ int SetRadius(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float radius = static_cast<float>(luaL_checknumber(L, 2));
-    if (!Physics::AllFinite({radius}, "Collider radius must be finite, keeping the old size"))
+    if (!Lua::AllFinite({radius}, "Collider radius must be finite, keeping the old size"))
         return 0;
     collider->radius = radius;
     return 0;
@@ -92,7 +90,7 @@ int SetSize(lua_State* L)
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float width = static_cast<float>(luaL_checknumber(L, 2));
     float height = static_cast<float>(luaL_checknumber(L, 3));
-    if (!Physics::AllFinite({width, height}, "Collider size must be finite, keeping the old size"))
+    if (!Lua::AllFinite({width, height}, "Collider size must be finite, keeping the old size"))
         return 0;
     collider->radius = width / 2.0f;
     collider->halfHeight = height / 2.0f;

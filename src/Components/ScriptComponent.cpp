@@ -1,8 +1,8 @@
 #include "Components/ScriptComponent.h"
 
+#include "Components/PushComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"

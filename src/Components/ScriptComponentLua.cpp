@@ -1,11 +1,11 @@
 // The "Script" script type and the functions of a script's environment.
 #include "Components/ComponentHandle.h"
+#include "Components/ComponentScriptType.h"
+#include "Components/PushComponent.h"
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
 #include "Input/InputEvent.h"
-#include "Lua/ComponentScriptType.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/Space.h"
 

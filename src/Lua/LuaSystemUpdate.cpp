@@ -1,12 +1,12 @@
 #include "Lua/LuaSystem.h"
 
 #include "Components/ScriptComponent.h"
+#include "Components/SortScriptsByPriority.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Lua/ListCompactor.h"
 #include "Lua/ProtectedCall.h"
 #include "Lua/ScriptCoroutine.h"
-#include "Lua/SortScriptsByPriority.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"

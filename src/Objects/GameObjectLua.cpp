@@ -1,8 +1,8 @@
 // The "GameObject" script type: one userdata per object, cached in the registry.
 #include "Components/ComponentFactory.h"
+#include "Components/PushComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Lua/UserdataBlock.h"
 #include "Objects/GameObject.h"

@@ -7,9 +7,9 @@
 // with "__") are described in prose and left out on both sides. A documented global, table or type
 // that the engine does not have at all (or has as an empty table) is reported and not compared, so that
 // parts still being built do not fail the test; once they exist, they are compared in full.
+#include "Components/PushComponent.h"
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
-#include "Lua/PushComponent.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Support/TempDirectory.h"

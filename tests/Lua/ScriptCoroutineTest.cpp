@@ -1,6 +1,6 @@
 // The per-space coroutine update, run with real scripts in Script components of real spaces.
+#include "Components/SortScriptsByPriority.h"
 #include "Lua/ScriptWorld.h"
-#include "Lua/SortScriptsByPriority.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
