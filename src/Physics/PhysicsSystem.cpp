@@ -353,11 +353,11 @@ void PhysicsSystem::OnObjectsDestroyed(Core::Game& game, Space& space)
     lua_State* L = game.lua.GetState();
     for (Components::ColliderComponent& collider : space.GetStore<Components::ColliderComponent>())
     {
-        if (!collider.destroyed || collider.handlers == 0)
+        if (!collider.destroyed || collider.handlers.Get() == 0)
             continue;
         if (L != nullptr)
-            luaL_unref(L, LUA_REGISTRYINDEX, collider.handlers);
-        collider.handlers = 0;
+            collider.handlers.Release(L);
+        collider.handlers.Reset();
     }
 }
 } // namespace Physics
