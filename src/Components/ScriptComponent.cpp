@@ -2,6 +2,7 @@
 
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Lua/LoadFile.h"
 #include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
@@ -86,7 +87,7 @@ bool ScriptComponent::SetScriptFile(lua_State* L, const char* path)
         Debug::LogMessage("LuaSystem", Debug::Level::Warning, "Replacing existing script component");
         Cleanup(L);
     }
-    if (luaL_loadfilex(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
+    if (Lua::LoadFile(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
     {
         const char* message = lua_tostring(L, -1);
         std::string text = "Failed to load script \"" + std::string(path) + "\": " + (message ? message : "");
