@@ -12,9 +12,48 @@ namespace
 {
 const char* kCategory = "AssetManager";
 
-} // namespace
+// What the file header and the bitmap header say.
+struct BmpHeader
+{
+    uint32_t pixelOffset = 0;
+    int64_t width = 0;
+    int64_t height = 0;
+    uint16_t planes = 0;
+    uint16_t bitsPerPixel = 0;
+};
 
-std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, const std::string& name)
+// The shape of the pixel rows, in the file and in the bitmap.
+struct BmpRows
+{
+    int64_t width = 0;
+    int64_t count = 0;
+    bool topDown = false;
+    uint64_t fileBytes = 0; // one row in the file, padded to 4 bytes
+    uint64_t padding = 0;
+    uint64_t outputSize = 0; // the whole bitmap, in bytes
+};
+
+// Reads the information header's fields after its size; false when the compression is not none.
+bool ReadInfoHeader(FileSystem::BinarySerializer& reader, uint32_t headerSize, BmpHeader& header)
+{
+    if (headerSize > 40)
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          "BMP file has unknown file header size :" + std::to_string(headerSize) +
+                              ", should be 40");
+    header.width = reader.ReadI32();
+    header.height = reader.ReadI32();
+    header.planes = reader.ReadU16();
+    header.bitsPerPixel = reader.ReadU16();
+    if (reader.ReadU32() != 0)
+    {
+        Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file has unsupported compression method");
+        return false;
+    }
+    return true;
+}
+
+// Reads the file header and the core or information header; false when the file is refused.
+bool ReadHeader(FileSystem::BinarySerializer& reader, BmpHeader& header)
 {
     reader.SetSwapBytes(0);
     uint8_t magic[2];
@@ -22,83 +61,75 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
     if (magic[0] != 'B' || magic[1] != 'M')
     {
         Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file has invalid header value");
-        return nullptr;
+        return false;
     }
     reader.Skip(8);
-    const uint32_t pixelOffset = reader.ReadU32();
+    header.pixelOffset = reader.ReadU32();
     const uint32_t headerSize = reader.ReadU32();
-
-    int64_t width = 0;
-    int64_t height = 0;
-    uint16_t planes = 0;
-    uint16_t bitsPerPixel = 0;
     if (headerSize < 12)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file header is too small");
-        return nullptr;
+        return false;
     }
     if (headerSize == 12)
     {
-        width = reader.ReadU16();
-        height = reader.ReadU16();
-        planes = reader.ReadU16();
-        bitsPerPixel = reader.ReadU16();
+        header.width = reader.ReadU16();
+        header.height = reader.ReadU16();
+        header.planes = reader.ReadU16();
+        header.bitsPerPixel = reader.ReadU16();
+        return true;
     }
-    else if (headerSize < 40)
+    if (headerSize < 40)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
                           "BMP file has to small a file header: " + std::to_string(headerSize) +
                               ", should be >=40");
-        return nullptr;
+        return false;
     }
-    else
-    {
-        if (headerSize > 40)
-            Debug::LogMessage(kCategory, Debug::Level::Warning,
-                              "BMP file has unknown file header size :" + std::to_string(headerSize) +
-                                  ", should be 40");
-        width = reader.ReadI32();
-        height = reader.ReadI32();
-        planes = reader.ReadU16();
-        bitsPerPixel = reader.ReadU16();
-        if (reader.ReadU32() != 0)
-        {
-            Debug::LogMessage(kCategory, Debug::Level::Error, "BMP file has unsupported compression method");
-            return nullptr;
-        }
-    }
-    if (planes != 1)
+    return ReadInfoHeader(reader, headerSize, header);
+}
+
+// Checks the planes, depth and size the header gives and works out the rows; false when refused.
+bool ValidateHeader(const BmpHeader& header, BmpRows& rows)
+{
+    if (header.planes != 1)
         Debug::LogMessage(kCategory, Debug::Level::Error,
-                          "BMP file has invalid number of colour planes " + std::to_string(planes) +
+                          "BMP file has invalid number of colour planes " + std::to_string(header.planes) +
                               ", should be 1");
-    if (bitsPerPixel != 24)
+    if (header.bitsPerPixel != 24)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
-                          "BMP file has unsupported bit-depth " + std::to_string(bitsPerPixel));
-        return nullptr;
+                          "BMP file has unsupported bit-depth " + std::to_string(header.bitsPerPixel));
+        return false;
     }
 
     // Heights are 64-bit here, so the row count of INT_MIN does not overflow.
-    const bool topDown = height < 0;
-    const int64_t rows = topDown ? -height : height;
-    if (width < 1 || rows < 1)
+    rows.width = header.width;
+    rows.topDown = header.height < 0;
+    rows.count = rows.topDown ? -header.height : header.height;
+    if (rows.width < 1 || rows.count < 1)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
-                          "BMP file has invalid size: " + std::to_string(width) + "x" +
-                              std::to_string(height));
-        return nullptr;
+                          "BMP file has invalid size: " + std::to_string(header.width) + "x" +
+                              std::to_string(header.height));
+        return false;
     }
-    const uint64_t outputSize = static_cast<uint64_t>(width) * static_cast<uint64_t>(rows) * 4;
-    if (outputSize > UINT32_MAX)
+    rows.outputSize = static_cast<uint64_t>(rows.width) * static_cast<uint64_t>(rows.count) * 4;
+    if (rows.outputSize > UINT32_MAX)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
-                          "BMP file is too big: " + std::to_string(width) + "x" + std::to_string(rows) +
-                              " pixels");
-        return nullptr;
+                          "BMP file is too big: " + std::to_string(rows.width) + "x" +
+                              std::to_string(rows.count) + " pixels");
+        return false;
     }
+    rows.fileBytes = (static_cast<uint64_t>(rows.width) * 24 + 31) / 32 * 4;
+    rows.padding = rows.fileBytes - static_cast<uint64_t>(rows.width) * 3;
+    return true;
+}
 
-    const uint64_t rowBytes = (static_cast<uint64_t>(width) * 24 + 31) / 32 * 4;
-    const uint64_t rowPadding = rowBytes - static_cast<uint64_t>(width) * 3;
+// Seeks to the first row; false when the file cannot hold the rows.
+bool SeekToRows(FileSystem::BinarySerializer& reader, uint32_t pixelOffset, const BmpRows& rows)
+{
     // The file must hold the rows before memory is taken for them: an offset past the end is refused,
     // and rows past the end end in the reader's short read at the end of the file.
     reader.Seek(0, 2);
@@ -108,27 +139,33 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
         Debug::LogMessage(kCategory, Debug::Level::Error,
                           "BMP file has pixel data offset past the end of the file: " +
                               std::to_string(pixelOffset));
-        return nullptr;
+        return false;
     }
-    if (pixelOffset + rowBytes * static_cast<uint64_t>(rows) - rowPadding > static_cast<uint64_t>(fileSize))
+    if (pixelOffset + rows.fileBytes * static_cast<uint64_t>(rows.count) - rows.padding >
+        static_cast<uint64_t>(fileSize))
     {
         // Positioned at the end of the file: this read raises the reader's "Unexpected end of file".
         reader.ReadU8();
-        return nullptr;
+        return false;
     }
     reader.Seek(static_cast<int32_t>(pixelOffset), 0);
+    return true;
+}
 
-    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(outputSize);
-    std::vector<uint8_t> fileRow(static_cast<size_t>(width) * 3);
-    const uint64_t outputRowSize = static_cast<uint64_t>(width) * 4;
-    for (int64_t r = 0; r < rows; ++r)
+// Reads the blue, green, red rows into RGBA pixels, top row first.
+std::unique_ptr<uint8_t[]> ReadRows(FileSystem::BinarySerializer& reader, const BmpRows& rows)
+{
+    auto pixels = std::make_unique_for_overwrite<uint8_t[]>(rows.outputSize);
+    std::vector<uint8_t> fileRow(static_cast<size_t>(rows.width) * 3);
+    const uint64_t outputRowSize = static_cast<uint64_t>(rows.width) * 4;
+    for (int64_t r = 0; r < rows.count; ++r)
     {
-        const int64_t y = topDown ? r : rows - 1 - r;
+        const int64_t y = rows.topDown ? r : rows.count - 1 - r;
         uint8_t* output = pixels.get() + static_cast<uint64_t>(y) * outputRowSize;
         // One read per row of blue, green, red triples.
         reader.Read(fileRow.data(), fileRow.size());
         const uint8_t* input = fileRow.data();
-        for (int64_t x = 0; x < width; ++x)
+        for (int64_t x = 0; x < rows.width; ++x)
         {
             output[0] = input[2];
             output[1] = input[1];
@@ -137,9 +174,22 @@ std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, 
             input += 3;
             output += 4;
         }
-        reader.Skip(static_cast<int32_t>(rowPadding));
+        reader.Skip(static_cast<int32_t>(rows.padding));
     }
-    return std::make_shared<Graphics::Bitmap>(static_cast<uint32_t>(width), static_cast<uint32_t>(rows),
-                                              std::move(pixels), name);
+    return pixels;
+}
+} // namespace
+
+std::shared_ptr<Graphics::Bitmap> LoadBMP(FileSystem::BinarySerializer& reader, const std::string& name)
+{
+    BmpHeader header;
+    if (!ReadHeader(reader, header))
+        return nullptr;
+    BmpRows rows;
+    if (!ValidateHeader(header, rows) || !SeekToRows(reader, header.pixelOffset, rows))
+        return nullptr;
+    auto pixels = ReadRows(reader, rows);
+    return std::make_shared<Graphics::Bitmap>(static_cast<uint32_t>(rows.width),
+                                              static_cast<uint32_t>(rows.count), std::move(pixels), name);
 }
 } // namespace AssetManager

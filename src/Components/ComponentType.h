@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
 namespace Components
 {
@@ -30,9 +31,9 @@ constexpr bool IsValidComponentType(int32_t type)
 // The type's name, also its script type name; null for anything outside 0 to 8.
 constexpr const char* ComponentTypeName(int32_t type)
 {
-    constexpr const char* kNames[kComponentTypeCount] = {"Transform", "RigidBody",  "Square",
-                                                         "Sprite",    "TextSprite", "Particle",
-                                                         "Audio",     "Collider",   "Script"};
+    constexpr const char* kNames[] = {"Transform", "RigidBody", "Square",   "Sprite", "TextSprite",
+                                      "Particle",  "Audio",     "Collider", "Script"};
+    static_assert(std::size(kNames) == kComponentTypeCount, "one name per component type");
     return IsValidComponentType(type) ? kNames[type] : nullptr;
 }
 } // namespace Components

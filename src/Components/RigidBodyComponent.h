@@ -26,9 +26,10 @@ struct RigidBodyComponent : Component
     // Creates the metatable "RigidBody".
     static void RegisterLua(lua_State* L);
 
-    Handle transform;        // the owner's Transform, fixed at construction
-    vec2 velocity;           // world units per second
-    float mass = 1.0f;       // always finite and above 0: scripts cannot set anything else
-    bool ignoreDrag = false; // gravity still acts when set
+    Handle transform;             // the owner's Transform, fixed at construction
+    vec2 velocity;                // world units per second
+    float mass = 1.0f;            // always finite and above 0: scripts cannot set anything else
+    bool ignoreDrag = false;      // gravity still acts when set
+    bool warnedNotFinite = false; // a step gave a value that is not finite, and that was logged
 };
 } // namespace Components

@@ -1,6 +1,6 @@
 // The "RigidBody" script type.
+#include "Components/ComponentScriptType.h"
 #include "Components/RigidBodyComponent.h"
-#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
 #include "Physics/RefuseValue.h"
 
@@ -15,6 +15,7 @@ namespace
 {
 int GetAllMembers(lua_State* L)
 {
+    RigidBodyComponent::CheckLua(L);
     static const char* const kMembers[] = {"Velocity", "Mass", "IgnoreDrag"};
     Lua::PushStringArray(L, kMembers, 3);
     return 1;
@@ -26,7 +27,7 @@ int SetVelocity(lua_State* L)
     float x = static_cast<float>(luaL_checknumber(L, 2));
     float y = static_cast<float>(luaL_checknumber(L, 3));
     // A NaN or infinite velocity would carry into the Transform.
-    if (!Physics::AllFinite({x, y}, "RigidBody velocity must be finite, keeping the old velocity"))
+    if (!Lua::AllFinite({x, y}, "RigidBody velocity must be finite, keeping the old velocity"))
         return 0;
     body->velocity = {x, y};
     return 0;
@@ -83,8 +84,8 @@ int ApplyForce(lua_State* L)
     float fy = static_cast<float>(luaL_checknumber(L, 3));
     float x = body->velocity.x + fx / body->mass / body->mass;
     float y = body->velocity.y + fy / body->mass / body->mass;
-    if (!Physics::AllFinite({x, y},
-                            "RigidBody force would make the velocity not finite, keeping the old velocity"))
+    if (!Lua::AllFinite({x, y},
+                        "RigidBody force would make the velocity not finite, keeping the old velocity"))
         return 0;
     body->velocity = {x, y};
     return 0;

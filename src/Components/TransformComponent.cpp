@@ -6,6 +6,7 @@
 #include "Objects/Space.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Components
 {
@@ -20,6 +21,30 @@ void Rotate(float radians, float& x, float& y)
     float ry = x * s + y * c;
     x = rx;
     y = ry;
+}
+
+// Reused by the chain walks so that deep chains cost no allocation per call.
+std::vector<const TransformComponent*>& ChainScratch()
+{
+    static thread_local std::vector<const TransformComponent*> chain;
+    return chain;
+}
+
+// `from` and every Transform above it, bottom first.
+void PushAncestors(const TransformComponent* from, std::vector<const TransformComponent*>& chain)
+{
+    for (; from != nullptr; from = from->FindParent())
+        chain.push_back(from);
+}
+
+// The world placement of `level` from that of its parent (px, py, pr), in place.
+void Descend(const TransformComponent& level, float& px, float& py, float& pr)
+{
+    float lx = level.position[0], ly = level.position[1];
+    Rotate(pr, lx, ly);
+    px = px + lx;
+    py = py + ly;
+    pr = level.rotation + pr;
 }
 } // namespace
 
@@ -50,13 +75,19 @@ void TransformComponent::WorldPlacement(float& x, float& y, float& radians) cons
         radians = rotation;
         return;
     }
-    float px = 0.0f, py = 0.0f, pr = 0.0f;
-    up->WorldPlacement(px, py, pr);
-    float lx = position[0], ly = position[1];
-    Rotate(pr, lx, ly);
-    x = px + lx;
-    y = py + ly;
-    radians = rotation + pr;
+    // From the top of the chain down, each level turned by the world rotation of the one above it.
+    std::vector<const TransformComponent*>& chain = ChainScratch();
+    size_t base = chain.size();
+    PushAncestors(up, chain);
+    const TransformComponent* top = chain.back();
+    float px = top->position[0], py = top->position[1], pr = top->rotation;
+    for (size_t i = chain.size() - 1; i > base; --i)
+        Descend(*chain[i - 1], px, py, pr);
+    chain.resize(base);
+    Descend(*this, px, py, pr);
+    x = px;
+    y = py;
+    radians = pr;
 }
 
 void TransformComponent::GetWorldPosition(float& x, float& y) const
@@ -68,7 +99,17 @@ void TransformComponent::GetWorldPosition(float& x, float& y) const
 float TransformComponent::GetWorldRotation() const
 {
     const TransformComponent* up = FindParent();
-    return up == nullptr ? rotation : rotation + up->GetWorldRotation();
+    if (up == nullptr)
+        return rotation;
+    // Summed from the top down: each level adds its own rotation to the sum of those above it.
+    std::vector<const TransformComponent*>& chain = ChainScratch();
+    size_t base = chain.size();
+    PushAncestors(up, chain);
+    float sum = chain.back()->rotation;
+    for (size_t i = chain.size() - 1; i > base; --i)
+        sum = chain[i - 1]->rotation + sum;
+    chain.resize(base);
+    return rotation + sum;
 }
 
 void TransformComponent::SetWorldPosition(float x, float y)

@@ -134,6 +134,7 @@ void GraphicsSystem::Clear()
     Debug::ProfileScope graphics("Graphics");
     Debug::ProfileScope scope("Clear");
     FlushQuads();
+    batch.Trim();
     CHECK_GL_ERROR();
     glClear(GL_COLOR_BUFFER_BIT);
     CHECK_GL_ERROR();

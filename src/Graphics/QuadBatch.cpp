@@ -3,6 +3,8 @@
 #include "Graphics/GLFunctions.h"
 #include "Graphics/Shaders/RenderProgram.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 
 namespace Graphics
@@ -22,8 +24,48 @@ void QuadBatch::Initialize()
 {
     glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
-    vertices.reserve(4096);
-    indices.reserve(6144);
+    vertices.reserve(kInitialVertices);
+    indices.reserve(kInitialVertices * 3 / 2);
+}
+
+void QuadBatch::Grow(size_t vertexCount, size_t indexCount)
+{
+    // Two indices per vertex at most (outlines and lines).
+    if (vertices.size() + vertexCount > kMaxVertices || indices.size() + indexCount > 2 * kMaxVertices)
+    {
+        Flush();
+        // Without it the driver may hold the draw until the end of the frame.
+        glFlush();
+    }
+    if (vertices.size() + vertexCount > vertices.capacity())
+        vertices.reserve(
+            std::min(kMaxVertices, std::max(2 * vertices.capacity(), vertices.size() + vertexCount)));
+    if (indices.size() + indexCount > indices.capacity())
+        indices.reserve(
+            std::min(2 * kMaxVertices, std::max(2 * indices.capacity(), indices.size() + indexCount)));
+}
+
+void QuadBatch::Trim()
+{
+    peakVertices = std::max(peakVertices, vertices.size());
+    peakIndices = std::max(peakIndices, indices.size());
+    // Kept while the recent shapes used at least half of it.
+    if (vertices.capacity() > kInitialVertices && 2 * peakVertices < vertices.capacity())
+    {
+        std::vector<Vertex> smaller;
+        smaller.reserve(std::max(kInitialVertices, peakVertices));
+        smaller.assign(vertices.begin(), vertices.end());
+        vertices.swap(smaller);
+    }
+    if (indices.capacity() > kInitialVertices * 3 / 2 && 2 * peakIndices < indices.capacity())
+    {
+        std::vector<uint32_t> smaller;
+        smaller.reserve(std::max(kInitialVertices * 3 / 2, peakIndices));
+        smaller.assign(indices.begin(), indices.end());
+        indices.swap(smaller);
+    }
+    peakVertices = vertices.size();
+    peakIndices = indices.size();
 }
 
 void QuadBatch::Switch(const Shaders::RenderProgram& program, uint32_t texture, uint32_t primitive)
@@ -36,6 +78,7 @@ void QuadBatch::Switch(const Shaders::RenderProgram& program, uint32_t texture, 
 
 void QuadBatch::AddQuad(const QuadTransform& t, const UVRect& uv, const vec4& colour)
 {
+    Room(4, 6);
     const uint32_t first = Push(t.Apply(0.0f, 0.0f), uv.u0, uv.v0, colour);
     Push(t.Apply(1.0f, 0.0f), uv.u1, uv.v0, colour);
     Push(t.Apply(1.0f, -1.0f), uv.u1, uv.v1, colour);
@@ -45,6 +88,7 @@ void QuadBatch::AddQuad(const QuadTransform& t, const UVRect& uv, const vec4& co
 
 void QuadBatch::AddQuadOutline(const QuadTransform& t, const vec4& colour)
 {
+    Room(4, 8);
     const uint32_t first = Push(t.Apply(0.0f, 0.0f), 0.0f, 0.0f, colour);
     Push(t.Apply(1.0f, 0.0f), 0.0f, 0.0f, colour);
     Push(t.Apply(1.0f, -1.0f), 0.0f, 0.0f, colour);
@@ -55,6 +99,7 @@ void QuadBatch::AddQuadOutline(const QuadTransform& t, const vec4& colour)
 
 void QuadBatch::AddTriangle(vec2 a, vec2 b, vec2 c, const vec4& colour)
 {
+    Room(3, 3);
     const uint32_t first = Push(a, 0.0f, 0.0f, colour);
     Push(b, 0.0f, 0.0f, colour);
     Push(c, 0.0f, 0.0f, colour);
@@ -63,6 +108,7 @@ void QuadBatch::AddTriangle(vec2 a, vec2 b, vec2 c, const vec4& colour)
 
 void QuadBatch::AddLine(vec2 from, vec2 to, const vec4& colour)
 {
+    Room(2, 2);
     const uint32_t first = Push(from, 0.0f, 0.0f, colour);
     Push(to, 0.0f, 0.0f, colour);
     indices.insert(indices.end(), {first, first + 1});
@@ -72,6 +118,9 @@ void QuadBatch::Flush()
 {
     if (indices.empty())
         return;
+    // Shapes are added only inside a run, and every index names a vertex of this run.
+    assert(runProgram != nullptr);
+    assert(*std::max_element(indices.begin(), indices.end()) < vertices.size());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
                  GL_STREAM_DRAW);
@@ -85,6 +134,8 @@ void QuadBatch::Flush()
         glBindTexture(GL_TEXTURE_2D, runTexture);
     glDrawElements(runPrimitive, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
     ++drawCalls;
+    peakVertices = std::max(peakVertices, vertices.size());
+    peakIndices = std::max(peakIndices, indices.size());
     vertices.clear();
     indices.clear();
 }

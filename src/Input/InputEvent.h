@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace Input
@@ -24,7 +25,10 @@ enum EventType : int32_t
 };
 
 // The event names, by number; number 13 has the empty name.
-extern const char* const EventNames[14];
+inline constexpr const char* EventNames[] = {
+    "Quit", "Activate",  "Minimize",  "Close",   "SizeChanged", "KeyDown",     "KeyUp",
+    "Char", "MouseMove", "MouseDown", "MouseUp", "MouseWheel",  "FileDropped", ""};
+static_assert(std::size(EventNames) == None + 1, "one name per event type and the empty one");
 
 // One input event. The payload is read according to the type; a FileDropped event owns its path,
 // which the code that disposes of the event for good deletes.

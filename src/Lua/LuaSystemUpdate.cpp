@@ -1,11 +1,12 @@
 #include "Lua/LuaSystem.h"
 
 #include "Components/ScriptComponent.h"
+#include "Components/SortScriptsByPriority.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Lua/ListCompactor.h"
 #include "Lua/ProtectedCall.h"
 #include "Lua/ScriptCoroutine.h"
-#include "Lua/SortScriptsByPriority.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace Lua
 {
@@ -58,19 +60,38 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
     // the same pass. Components are not deleted before the sweep, so a position keeps its component.
     // The walk runs protected, so that a failing finalizer at one of the engine's own pushes costs one
     // step only: the walk then goes on after it.
+    // Records that end are released at once and their slots closed up as the walk goes (ListCompactor),
+    // so a frame in which many coroutines end moves each record once.
     uint32_t i = 0;
-    size_t j = 0;
+    ListCompactor<std::vector<ScriptCoroutine>> walk;
+    ScriptCoroutine record;
+    const void* thread = nullptr;
+    // Whether the record resumed last still lies at the walk's position of the component's list. When not,
+    // its component was cleaned up while it ran, which released its reference.
+    // A record that the walk wrote after an earlier resume of this very thread is known without asking the
+    // registry: records of a new list have no hint until their first resume.
+    auto present = [&](const std::vector<ScriptCoroutine>& list)
+    {
+        size_t j = walk.Next();
+        if (j >= list.size() || list[j].threadRef.Get() != record.threadRef.Get())
+            return false;
+        return thread == nullptr || list[j].threadHint == thread || RefersTo(state, record.threadRef.Get(), thread);
+    };
     for (bool done = false; !done;)
     {
         bool ran = ProtectedCall(
             state, "Lua error in component coroutine: ",
             [&](lua_State*)
             {
-                for (; i < store.Count(); ++i, j = 0)
+                for (; i < store.Count(); ++i)
                 {
-                    for (; j < store[i].coroutines.size();)
+                    // A component's source changes during the walk only with a cleanup of its coroutine
+                    // list (its running coroutine replacing the script), after which the name is read again.
+                    const char* name = nullptr;
+                    for (size_t j = walk.Next(); j < store[i].coroutines.size(); j = walk.Next())
                     {
-                        const char* name = ScopeName(store[i].source);
+                        if (name == nullptr)
+                            name = ScopeName(store[i].source);
                         if (name != scriptScopeName)
                         {
                             scriptScope.reset();
@@ -83,48 +104,57 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                             __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
                         else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
                             __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
-                        // And the coroutine list after that, whose hint is read next time.
+                        // And the coroutine list after that, whose hint is read next time, and the next
+                        // component's source, whose text names its scope.
                         if (j == 0 && i + 2 < store.Count())
                             __builtin_prefetch(store[i + 2].coroutines.data());
+                        if (j == 0 && i + 1 < store.Count())
+                            __builtin_prefetch(store[i + 1].source.data());
                         int height = lua_gettop(state);
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
                         // coroutine list may grow or be emptied by the script replacing its own script.
-                        ScriptCoroutine record = store[i].coroutines[j];
-                        const void* thread = nullptr;
+                        record = store[i].coroutines[j].Snapshot();
+                        thread = nullptr;
                         int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
 
                         if (lua_gettop(state) != height)
                             Debug::LogError("LuaSystem", "Running coroutine did not preserve the lua stack");
 
-                        // Found again where it lies now. When it is gone, its component was cleaned up while
-                        // it ran, which released its reference: nothing is written, removed or released, and
-                        // the walk moves on (new coroutines at this position run next frame, so a script that
-                        // replaces itself at once cannot hold the frame).
+                        // Found again where it lies now. When it is gone, nothing is written, removed or
+                        // released, and the walk moves on (new coroutines at this position run next frame,
+                        // so a script that replaces itself at once cannot hold the frame).
                         std::vector<ScriptCoroutine>& list = store[i].coroutines;
-                        bool present = j < list.size() && list[j].threadRef == record.threadRef &&
-                                       (thread == nullptr || RefersTo(state, record.threadRef, thread));
-                        if (!present)
+                        if (!present(list))
                         {
-                            ++j;
+                            walk.Restart(j + 1);
+                            name = nullptr;
                             continue;
                         }
                         if (result == 1)
                         {
                             record.threadHint = thread;
-                            list[j] = record;
-                            ++j;
+                            list[j] = std::move(record);
+                            walk.Keep(list);
                             continue;
                         }
-                        if (record.threadRef > 0)
-                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
-                        list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+                        if (record.threadRef.Get() > 0)
+                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef.Get());
+                        walk.Remove(list);
                     }
+                    walk.Finish(store[i].coroutines);
                 }
                 done = true;
             });
         if (!ran)
-            ++j;
+        {
+            // The step that failed keeps its record, as it stands in the list, and the walk goes on after it.
+            std::vector<ScriptCoroutine>& list = store[i].coroutines;
+            if (present(list))
+                walk.Keep(list);
+            else
+                walk.Restart(walk.Next() + 1);
+        }
     }
 }
 
@@ -141,11 +171,11 @@ void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
                                    const void** resumed)
 {
-    if (record.threadRef <= 0)
+    if (record.threadRef.Get() <= 0)
     {
         Debug::LogError(
             "LuaSystem",
-            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef)).c_str());
+            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef.Get())).c_str());
         return 2;
     }
     record.elapsed += dt;
@@ -154,7 +184,7 @@ int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double ti
 
     lua_State* L = state;
     luaL_checkstack(L, 1, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef.Get());
     lua_State* thread = lua_tothread(L, -1);
     if (thread == nullptr)
     {

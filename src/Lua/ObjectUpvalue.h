@@ -12,6 +12,7 @@ enum class UpvalueKind : uint32_t
     Game = 1,
     PhysicsSystem = 2,
     AudioSystem = 3,
+    GraphicsSystem = 4,
 };
 
 // Pushes a pointer to an engine object for a closure's upvalue, in a block no script can make: scripts

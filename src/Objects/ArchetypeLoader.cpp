@@ -1,12 +1,12 @@
 #include "Objects/ArchetypeLoader.h"
 
 #include "Components/ComponentType.h"
+#include "Components/PushComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
 #include "Lua/CallDepth.h"
 #include "Lua/LoadFile.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/ChunkCache.h"
 #include "Objects/GameObject.h"
@@ -17,80 +17,15 @@
 #include "lua.h"
 
 #include <string>
-#include <vector>
 
 namespace
 {
 const char* const kCategory = "Space";
 
-// An archetype that leads back to itself, through files, lists, overrides or children, ends with an
-// error rather than a hang; so does a tree deeper than Lua lets C calls nest.
+// A chain of files that leads on this often ends with an error, as one that leads back to itself.
 constexpr int kMaxFileHops = 100;
 // C calls kept in reserve below Lua's limit for the setters, the message handler and the error.
 constexpr int kCCallReserve = 10;
-
-// The tables and files of the calls that enclose the running one, outermost first.
-struct ChainEntry
-{
-    const void* table; // null for a file
-    std::string path;  // empty for a table
-};
-thread_local std::vector<ChainEntry> chain;
-thread_local int nesting = 0;
-
-// Pops what the call pushed onto the chain, also when an error leaves it.
-struct ChainGuard
-{
-    ChainGuard() : height(chain.size()) { ++nesting; }
-    ~ChainGuard()
-    {
-        --nesting;
-        chain.resize(height);
-    }
-    size_t height;
-    ChainGuard(const ChainGuard&) = delete;
-    ChainGuard& operator=(const ChainGuard&) = delete;
-};
-
-bool FileOnChain(const std::string& path)
-{
-    for (const ChainEntry& entry : chain)
-    {
-        if (entry.table == nullptr && entry.path == path)
-            return true;
-    }
-    return false;
-}
-
-bool TableOnChain(const void* table)
-{
-    for (const ChainEntry& entry : chain)
-    {
-        if (entry.table == table)
-            return true;
-    }
-    return false;
-}
-
-// The innermost file on the chain, or null.
-const std::string* InnermostFile()
-{
-    for (auto entry = chain.rbegin(); entry != chain.rend(); ++entry)
-    {
-        if (entry->table == nullptr)
-            return &entry->path;
-    }
-    return nullptr;
-}
-
-// `text` followed by the innermost file on the chain, when there is one.
-int RaiseWithFile(lua_State* L, const std::string& text)
-{
-    const std::string* file = InnermostFile();
-    if (file == nullptr)
-        return luaL_error(L, "%s", text.c_str());
-    return luaL_error(L, "%s, in \"%s\"", text.c_str(), file->c_str());
-}
 
 Space* CheckSpace(lua_State* L, int index)
 {
@@ -106,15 +41,6 @@ GameObjectHandle CheckObject(lua_State* L, int index)
         luaL_argerror(L, index, "GameObject expected, got another userdata");
     }
     return *object;
-}
-
-int CreateBlank(lua_State* L, Space& space)
-{
-    Debug::LogMessage(kCategory, Debug::Level::Warning,
-                      "Creating a blank gameobject from CreateFromArchetype");
-    GameObjectHandle object = space.GetObjectFactory().Create();
-    object.Get().PushLua(L);
-    return 1;
 }
 
 // The name of a component type other than Transform, or -1.
@@ -167,9 +93,326 @@ void LinkChildren(lua_State* L, Space& space, const GameObjectHandle& parentObje
         component->SetParent(parentTransform, true);
     }
 }
-} // namespace
 
-static int CreateObjects(lua_State* L);
+// Nil, an empty table: one blank object.
+int CreateBlank(lua_State* L, Space& space)
+{
+    Debug::LogMessage(kCategory, Debug::Level::Warning,
+                      "Creating a blank gameobject from CreateFromArchetype");
+    GameObjectHandle object = space.GetObjectFactory().Create();
+    object.Get().PushLua(L);
+    return 1;
+}
+
+// An object table at 2: one object with the table applied.
+int CreateFromObjectTable(lua_State* L, Space& space)
+{
+    GameObjectHandle object = space.GetObjectFactory().Create();
+    object.Get().PushLua(L);
+    if (!ApplyOverrides(L, object, 2))
+    {
+        // The half-built object goes, with the children it has been given.
+        if (GameObject* built = space.GetObjectFactory().Get(object))
+            built->Destroy();
+        return lua_error(L);
+    }
+    lua_settop(L, 3);
+    return 1;
+}
+
+// An override at 2: the objects of its base, each with the Override table applied.
+int CreateFromOverride(lua_State* L)
+{
+    lua_geti(L, 2, 1);
+    int count = CreateNested(L, 3);
+    int first = 4;
+    if (count == 0)
+    {
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          "Applying an override archetype to no base object");
+        return 0;
+    }
+    if (count > 1)
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          "Applying archetype override to " + std::to_string(count) + " objects");
+    luaL_checkstack(L, 2, nullptr);
+    int override = lua_getfield(L, 2, "Override");
+    int overrideIndex = lua_gettop(L);
+    for (int i = 1; i <= count; ++i)
+    {
+        GameObjectHandle object = CheckObject(L, first + i - 1);
+        bool applied = false;
+        if (override == LUA_TTABLE)
+            applied = ApplyOverrides(L, object, overrideIndex);
+        else
+            lua_pushfstring(L, "Bad argument for Override: table expected, got %s",
+                            lua_typename(L, override));
+        if (!applied)
+        {
+            Debug::LogMessage(kCategory, Debug::Level::Error,
+                              "Failed to apply override to object " + std::to_string(i) + ": " +
+                                  LoaderErrorText(L, -1));
+            lua_pop(L, 1);
+        }
+    }
+    lua_settop(L, overrideIndex - 1);
+    return count;
+}
+
+// A list at 2: the objects of every entry, in order.
+int CreateFromList(lua_State* L)
+{
+    lua_Integer length = luaL_len(L, 2);
+    int base = lua_gettop(L);
+    for (lua_Integer i = 1; i <= length; ++i)
+    {
+        luaL_checkstack(L, 2, nullptr);
+        lua_geti(L, 2, i);
+        int entry = lua_gettop(L);
+        CreateNested(L, entry);
+        lua_remove(L, entry);
+    }
+    return lua_gettop(L) - base;
+}
+
+// Replaces a file path at 2 by the value its file returns, as long as there is a path; each file goes
+// onto the chain. Returns the Lua type left at 2.
+int FollowFiles(lua_State* L)
+{
+    for (int hops = 0;; ++hops)
+    {
+        int type = lua_type(L, 2);
+        if (type != LUA_TSTRING)
+            return type;
+        std::string path = lua_tostring(L, 2);
+        if (Archetype::FileOnChain(path))
+            return luaL_error(L, "Archetype file \"%s\" leads back to itself", path.c_str());
+        if (hops >= kMaxFileHops)
+            return luaL_error(L, "Archetype file \"%s\" leads to another file more than %d times",
+                              path.c_str(), kMaxFileHops);
+        Archetype::PushFile(path);
+        if (LoadArchetypeFile(L, path.c_str()) == -1)
+            return luaL_error(L, "Failed to load archetype: %s", path.c_str());
+        lua_replace(L, 2);
+        lua_settop(L, 2);
+        CheckSpace(L, 1);
+    }
+}
+
+// Space:CreateObject without the chunk cache's scope.
+int CreateObjects(lua_State* L)
+{
+    Archetype::ChainGuard guard;
+    lua_settop(L, 2);
+    CheckSpace(L, 1);
+    if (Lua::CCallsLeft(L) < kCCallReserve)
+    {
+        return Archetype::RaiseWithFile(L, "Archetype nesting too deep: more than " +
+                                               std::to_string(Archetype::Nesting() - 1) +
+                                               " nested archetype values");
+    }
+    int type = FollowFiles(L);
+    // A file's chunk runs scripts: resolve the space again after it.
+    Space& space = *CheckSpace(L, 1);
+    if (type == LUA_TNIL)
+        return CreateBlank(L, space);
+    if (type != LUA_TTABLE)
+        return luaL_checktype(L, 2, LUA_TTABLE), 0;
+
+    const void* table = lua_topointer(L, 2);
+    if (Archetype::TableOnChain(table))
+        return Archetype::RaiseWithFile(L, "Archetype value is a table that leads back to itself");
+    Archetype::PushTable(table);
+
+    switch (ClassifyArchetypeTable(L))
+    {
+    case ArchetypeKind::Object:
+        return CreateFromObjectTable(L, space);
+    case ArchetypeKind::Override:
+        return CreateFromOverride(L);
+    case ArchetypeKind::List:
+        return CreateFromList(L);
+    case ArchetypeKind::Empty:
+        return CreateBlank(L, space);
+    case ArchetypeKind::Invalid:
+    default:
+        return luaL_error(L, "Failed to create objects from archetype: invalid table passed");
+    }
+}
+
+// Pushes the component's reference and applies the member table at `members` through its setters; on
+// failure logs the component's name and fails.
+bool ApplyComponentMembers(lua_State* L, Space& space, const std::string& key, int32_t type, Handle component,
+                           int members, int top)
+{
+    Lua::PushComponent(L, &space, static_cast<Components::ComponentType>(type), component);
+    if (ApplyMembersFromTable(L, members))
+        return true;
+    std::string message = LoaderErrorText(L, -1);
+    Debug::LogMessage(kCategory, Debug::Level::Error,
+                      "Failed to initialise component " + key + " from table");
+    return Fail(L, top, message);
+}
+
+// The object table's Transform field, applied before every other entry.
+bool ApplyTransform(lua_State* L, const GameObjectHandle& object, int index, int top)
+{
+    if (lua_getfield(L, index, "Transform") == LUA_TTABLE)
+    {
+        GameObject& target = object.Get();
+        Handle transform = target.GetTransform();
+        if (transform.IsNull())
+            transform = target.AddComponent(Components::Transform);
+        if (!ApplyComponentMembers(L, *object.space, "Transform", Components::Transform, transform, top + 1,
+                                   top))
+            return false;
+    }
+    lua_settop(L, top);
+    return true;
+}
+
+// One component entry: a member table, or for Script and Sprite the one string their table would hold.
+bool ApplyComponentEntry(lua_State* L, const GameObjectHandle& object, const std::string& key, int32_t type,
+                         int value, int top)
+{
+    int members = value;
+    int valueType = lua_type(L, value);
+    if (valueType == LUA_TSTRING && (type == Components::Script || type == Components::Sprite))
+    {
+        lua_createtable(L, 0, 1);
+        lua_pushvalue(L, value);
+        lua_setfield(L, -2, type == Components::Script ? "Source" : "Frames");
+        members = lua_gettop(L);
+    }
+    else if (valueType != LUA_TTABLE)
+    {
+        return Fail(L, top,
+                    "Bad argument for component " + key + ": table expected, got " +
+                        lua_typename(L, valueType));
+    }
+    GameObject& target = object.Get();
+    Handle component = target.GetComponent(type);
+    if (component.IsNull())
+        component = target.AddComponent(type);
+    return ApplyComponentMembers(L, *object.space, key, type, component, members, top);
+}
+
+bool ApplyName(lua_State* L, const GameObjectHandle& object, int value, int top)
+{
+    if (lua_type(L, value) != LUA_TSTRING && lua_type(L, value) != LUA_TNUMBER)
+        return Fail(L, top,
+                    std::string("Bad argument for Name: string expected, got ") + luaL_typename(L, value));
+    lua_pushvalue(L, value);
+    object.Get().name = lua_tostring(L, -1);
+    return true;
+}
+
+// Creates the Children value's objects in a protected call and links them under the object; a failure
+// is logged and leaves the object as it is.
+void ApplyChildren(lua_State* L, const GameObjectHandle& object, int value)
+{
+    if (object.Get().GetTransform().IsNull())
+    {
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          "Tried to add children to an object with no transform, adding a blank one");
+        object.Get().AddComponent(Components::Transform);
+    }
+    lua_pushcfunction(L, Lua::Traceback);
+    int handler = lua_gettop(L);
+    lua_pushcfunction(L, SpaceCreateObject);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, value);
+    if (lua_pcall(L, 2, LUA_MULTRET, handler) != LUA_OK)
+        Debug::LogMessage(kCategory, Debug::Level::Error,
+                          "Failed to create child objects: " + LoaderErrorText(L, -1));
+    else
+        LinkChildren(L, *object.space, object, handler + 1, lua_gettop(L) - handler);
+}
+
+// One key and value of the object table, the value on top of the stack.
+bool ApplyEntry(lua_State* L, const GameObjectHandle& object, int value, int top)
+{
+    const int keyType = lua_type(L, value - 1);
+    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
+    {
+        // A key without text names nothing.
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          std::string("Creating object from archetype: No component \"<") +
+                              lua_typename(L, keyType) + " key>\" exists");
+        return true;
+    }
+    // Read from a copy: converting the key itself would upset the walk.
+    lua_pushvalue(L, value - 1);
+    std::string key = lua_tostring(L, -1);
+    lua_pop(L, 1);
+
+    if (key == "Transform")
+        return true;
+    int32_t type = ComponentTypeOfKey(key);
+    if (type >= 0)
+        return ApplyComponentEntry(L, object, key, type, value, top);
+    if (key == "Name")
+        return ApplyName(L, object, value, top);
+    if (key == "Children")
+        ApplyChildren(L, object, value);
+    else if (key == "Override")
+        return Fail(L, top, "Tried to apply an override archetype as an override");
+    else
+        Debug::LogMessage(kCategory, Debug::Level::Warning,
+                          "Creating object from archetype: No component \"" + key + "\" exists");
+    return true;
+}
+
+// The member name of the key at `key`, or a stand-in for a key without text.
+std::string MemberName(lua_State* L, int key)
+{
+    const int keyType = lua_type(L, key);
+    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
+        return std::string("<") + lua_typename(L, keyType) + " key>";
+    lua_pushvalue(L, key);
+    std::string member = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return member;
+}
+
+// Pushes the component's "Set" + member function; false, with the stack as before, when it has none.
+bool PushSetter(lua_State* L, int component, int key, const std::string& member)
+{
+    const int keyType = lua_type(L, key);
+    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
+        return false;
+    // A reference of a type without script methods has nothing to index.
+    if (lua_getmetatable(L, component) == 0)
+        return false;
+    lua_pop(L, 1);
+    std::string setter = "Set" + member;
+    lua_pushlstring(L, setter.data(), setter.size());
+    lua_gettable(L, component);
+    if (lua_isfunction(L, -1))
+        return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+// Pushes the component and the setter's arguments: a table with a sequence is unpacked, any other value
+// is the one argument. Returns how many were pushed.
+int PushSetterArguments(lua_State* L, int component, int value)
+{
+    lua_pushvalue(L, component);
+    int arguments = 1;
+    if (lua_type(L, value) == LUA_TTABLE && luaL_len(L, value) > 0)
+    {
+        int unpacked = Lua::UnpackTable(L, value);
+        arguments += unpacked > 0 ? unpacked : 0;
+    }
+    else
+    {
+        lua_pushvalue(L, value);
+        ++arguments;
+    }
+    return arguments;
+}
+} // namespace
 
 ArchetypeKind ClassifyArchetypeTable(lua_State* L)
 {
@@ -214,139 +457,12 @@ ArchetypeKind ClassifyArchetypeTable(lua_State* L)
     return ArchetypeKind::List;
 }
 
-// Space:CreateObject without the chunk cache's scope.
-static int CreateObjects(lua_State* L)
-{
-    ChainGuard guard;
-    lua_settop(L, 2);
-    Space* space = CheckSpace(L, 1);
-    if (Lua::CCallsLeft(L) < kCCallReserve)
-    {
-        return RaiseWithFile(L, "Archetype nesting too deep: more than " + std::to_string(nesting - 1) +
-                                    " nested archetype values");
-    }
-
-    std::string path;
-    for (int hops = 0;; ++hops)
-    {
-        int type = lua_type(L, 2);
-        if (type == LUA_TNIL)
-            return CreateBlank(L, *space);
-        if (type == LUA_TTABLE)
-            break;
-        if (type != LUA_TSTRING)
-            return luaL_checktype(L, 2, LUA_TTABLE), 0;
-        path = lua_tostring(L, 2);
-        if (FileOnChain(path))
-            return luaL_error(L, "Archetype file \"%s\" leads back to itself", path.c_str());
-        if (hops >= kMaxFileHops)
-            return luaL_error(L, "Archetype file \"%s\" leads to another file more than %d times",
-                              path.c_str(), kMaxFileHops);
-        chain.push_back({nullptr, path});
-        if (LoadArchetypeFile(L, path.c_str()) == -1)
-            return luaL_error(L, "Failed to load archetype: %s", path.c_str());
-        lua_replace(L, 2);
-        lua_settop(L, 2);
-        space = CheckSpace(L, 1);
-    }
-
-    const void* table = lua_topointer(L, 2);
-    if (TableOnChain(table))
-        return RaiseWithFile(L, "Archetype value is a table that leads back to itself");
-    chain.push_back({table, std::string()});
-
-    switch (ClassifyArchetypeTable(L))
-    {
-    case ArchetypeKind::Object:
-    {
-        GameObjectHandle object = space->GetObjectFactory().Create();
-        object.Get().PushLua(L);
-        if (!ApplyOverrides(L, object, 2))
-        {
-            // The half-built object goes, with the children it has been given.
-            if (GameObject* built = space->GetObjectFactory().Get(object))
-                built->Destroy();
-            return lua_error(L);
-        }
-        lua_settop(L, 3);
-        return 1;
-    }
-    case ArchetypeKind::Override:
-    {
-        lua_geti(L, 2, 1);
-        int count = CreateNested(L, 3);
-        int first = 4;
-        if (count == 0)
-        {
-            Debug::LogMessage(kCategory, Debug::Level::Warning,
-                              "Applying an override archetype to no base object");
-            return 0;
-        }
-        if (count > 1)
-            Debug::LogMessage(kCategory, Debug::Level::Warning,
-                              "Applying archetype override to " + std::to_string(count) + " objects");
-        luaL_checkstack(L, 2, nullptr);
-        int override = lua_getfield(L, 2, "Override");
-        int overrideIndex = lua_gettop(L);
-        for (int i = 1; i <= count; ++i)
-        {
-            GameObjectHandle object = CheckObject(L, first + i - 1);
-            bool applied = false;
-            if (override == LUA_TTABLE)
-                applied = ApplyOverrides(L, object, overrideIndex);
-            else
-                lua_pushfstring(L, "Bad argument for Override: table expected, got %s",
-                                lua_typename(L, override));
-            if (!applied)
-            {
-                Debug::LogMessage(kCategory, Debug::Level::Error,
-                                  "Failed to apply override to object " + std::to_string(i) + ": " +
-                                      LoaderErrorText(L, -1));
-                lua_pop(L, 1);
-            }
-        }
-        lua_settop(L, overrideIndex - 1);
-        return count;
-    }
-    case ArchetypeKind::List:
-    {
-        lua_Integer length = luaL_len(L, 2);
-        int base = lua_gettop(L);
-        for (lua_Integer i = 1; i <= length; ++i)
-        {
-            luaL_checkstack(L, 2, nullptr);
-            lua_geti(L, 2, i);
-            int entry = lua_gettop(L);
-            int made = CreateNested(L, entry);
-            lua_remove(L, entry);
-            (void)made;
-        }
-        return lua_gettop(L) - base;
-    }
-    case ArchetypeKind::Empty:
-        return CreateBlank(L, *space);
-    case ArchetypeKind::Invalid:
-    default:
-        return luaL_error(L, "Failed to create objects from archetype: invalid table passed");
-    }
-}
-
 int SpaceCreateObject(lua_State* L)
 {
     ChunkCache::Scope cache;
     int results = CreateObjects(L);
     cache.Close(L);
     return results;
-}
-
-LevelFileScope::LevelFileScope(const std::string& path) : height(chain.size())
-{
-    chain.push_back({nullptr, path});
-}
-
-LevelFileScope::~LevelFileScope()
-{
-    chain.resize(height);
 }
 
 bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
@@ -356,119 +472,16 @@ bool ApplyOverrides(lua_State* L, const GameObjectHandle& object, int index)
     const int top = lua_gettop(L);
     if (!object.HasLiveSpace())
         Debug::FatalError("GameObject", "GameObject has no space!");
-    Space& space = *object.space;
 
-    if (lua_getfield(L, index, "Transform") == LUA_TTABLE)
-    {
-        GameObject& target = object.Get();
-        Handle transform = target.GetTransform();
-        if (transform.IsNull())
-            transform = target.AddComponent(Components::Transform);
-        Lua::PushComponent(L, &space, Components::Transform, transform);
-        if (!ApplyMembersFromTable(L, top + 1))
-        {
-            std::string message = LoaderErrorText(L, -1);
-            Debug::LogMessage(kCategory, Debug::Level::Error,
-                              "Failed to initialise component Transform from table");
-            return Fail(L, top, message);
-        }
-    }
-    lua_settop(L, top);
-
+    // Transform first, so that the other components find it.
+    if (!ApplyTransform(L, object, index, top))
+        return false;
     lua_pushnil(L);
     while (lua_next(L, index) != 0)
     {
         const int value = lua_gettop(L);
-        const int keyType = lua_type(L, value - 1);
-        if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
-        {
-            // A key without text names nothing.
-            Debug::LogMessage(kCategory, Debug::Level::Warning,
-                              std::string("Creating object from archetype: No component \"<") +
-                                  lua_typename(L, keyType) + " key>\" exists");
-            lua_settop(L, value - 1);
-            continue;
-        }
-        // Read from a copy: converting the key itself would upset the walk.
-        lua_pushvalue(L, value - 1);
-        std::string key = lua_tostring(L, -1);
-        lua_pop(L, 1);
-
-        if (key == "Transform")
-        {
-            lua_settop(L, value - 1);
-            continue;
-        }
-        int32_t type = ComponentTypeOfKey(key);
-        if (type >= 0)
-        {
-            int members = value;
-            int valueType = lua_type(L, value);
-            if (valueType == LUA_TSTRING && (type == Components::Script || type == Components::Sprite))
-            {
-                lua_createtable(L, 0, 1);
-                lua_pushvalue(L, value);
-                lua_setfield(L, -2, type == Components::Script ? "Source" : "Frames");
-                members = lua_gettop(L);
-            }
-            else if (valueType != LUA_TTABLE)
-            {
-                return Fail(L, top,
-                            "Bad argument for component " + key + ": table expected, got " +
-                                lua_typename(L, valueType));
-            }
-            GameObject& target = object.Get();
-            Handle component = target.GetComponent(type);
-            if (component.IsNull())
-                component = target.AddComponent(type);
-            Lua::PushComponent(L, &space, static_cast<Components::ComponentType>(type), component);
-            if (!ApplyMembersFromTable(L, members))
-            {
-                std::string message = LoaderErrorText(L, -1);
-                Debug::LogMessage(kCategory, Debug::Level::Error,
-                                  "Failed to initialise component " + key + " from table");
-                return Fail(L, top, message);
-            }
-        }
-        else if (key == "Name")
-        {
-            if (lua_type(L, value) != LUA_TSTRING && lua_type(L, value) != LUA_TNUMBER)
-            {
-                return Fail(L, top,
-                            std::string("Bad argument for Name: string expected, got ") +
-                                luaL_typename(L, value));
-            }
-            lua_pushvalue(L, value);
-            object.Get().name = lua_tostring(L, -1);
-        }
-        else if (key == "Children")
-        {
-            if (object.Get().GetTransform().IsNull())
-            {
-                Debug::LogMessage(kCategory, Debug::Level::Warning,
-                                  "Tried to add children to an object with no transform, adding a blank one");
-                object.Get().AddComponent(Components::Transform);
-            }
-            lua_pushcfunction(L, Lua::Traceback);
-            int handler = lua_gettop(L);
-            lua_pushcfunction(L, SpaceCreateObject);
-            lua_pushvalue(L, 1);
-            lua_pushvalue(L, value);
-            if (lua_pcall(L, 2, LUA_MULTRET, handler) != LUA_OK)
-                Debug::LogMessage(kCategory, Debug::Level::Error,
-                                  "Failed to create child objects: " + LoaderErrorText(L, -1));
-            else
-                LinkChildren(L, space, object, handler + 1, lua_gettop(L) - handler);
-        }
-        else if (key == "Override")
-        {
-            return Fail(L, top, "Tried to apply an override archetype as an override");
-        }
-        else
-        {
-            Debug::LogMessage(kCategory, Debug::Level::Warning,
-                              "Creating object from archetype: No component \"" + key + "\" exists");
-        }
+        if (!ApplyEntry(L, object, value, top))
+            return false;
         lua_settop(L, value - 1);
     }
 
@@ -490,53 +503,14 @@ bool ApplyMembersFromTable(lua_State* L, int index)
     while (lua_next(L, index) != 0)
     {
         const int value = lua_gettop(L);
-        const int keyType = lua_type(L, value - 1);
-        std::string member;
-        if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)
-        {
-            lua_pushvalue(L, value - 1);
-            member = lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        else
-        {
-            member = std::string("<") + lua_typename(L, keyType) + " key>";
-        }
-
-        bool found = false;
-        if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER)
-        {
-            // A reference of a type without script methods has nothing to index.
-            if (lua_getmetatable(L, component) != 0)
-            {
-                lua_pop(L, 1);
-                std::string setter = "Set" + member;
-                lua_pushlstring(L, setter.data(), setter.size());
-                lua_gettable(L, component);
-                found = lua_isfunction(L, -1);
-                if (!found)
-                    lua_pop(L, 1);
-            }
-        }
-        if (!found)
+        std::string member = MemberName(L, value - 1);
+        if (!PushSetter(L, component, value - 1, member))
         {
             Debug::GetLogger().Log("Lua", Debug::Level::Warning, "Component has no member " + member);
             lua_settop(L, value - 1);
             continue;
         }
-
-        lua_pushvalue(L, component);
-        int arguments = 1;
-        if (lua_type(L, value) == LUA_TTABLE && luaL_len(L, value) > 0)
-        {
-            int unpacked = Lua::UnpackTable(L, value);
-            arguments += unpacked > 0 ? unpacked : 0;
-        }
-        else
-        {
-            lua_pushvalue(L, value);
-            ++arguments;
-        }
+        int arguments = PushSetterArguments(L, component, value);
         if (lua_pcall(L, arguments, 0, 0) != LUA_OK)
         {
             std::string message = "Failed to initialise member " + member + ": " + LoaderErrorText(L, -1);

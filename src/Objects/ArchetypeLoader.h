@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Objects/ArchetypeChain.h"
 #include "Objects/GameObjectHandle.h"
 
-#include <cstddef>
 #include <string>
 
 struct lua_State;
@@ -39,20 +39,6 @@ bool LoadChunkReadOnly(lua_State* L, const char* path);
 
 // The text of the error value at the index, read without metamethods.
 std::string LoaderErrorText(lua_State* L, int index);
-
-// Puts a level file on the chain of nested archetype loads while it lives, so that loops through it
-// and trees too deep are reported with its name.
-class LevelFileScope
-{
-public:
-    explicit LevelFileScope(const std::string& path);
-    ~LevelFileScope();
-    LevelFileScope(const LevelFileScope&) = delete;
-    LevelFileScope& operator=(const LevelFileScope&) = delete;
-
-private:
-    size_t height;
-};
 
 // Runs an archetype file; its result is left on the stack and its Lua type returned, or -1 with the
 // stack as before.

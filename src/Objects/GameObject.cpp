@@ -7,6 +7,7 @@
 #include "Objects/Space.h"
 
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -14,41 +15,9 @@ constexpr const char* kCategory = "GameObject";
 
 } // namespace
 
-GameObject::GameObject(GameObject&& other) noexcept
-{
-    ReleaseFrom(other);
-}
-
-GameObject& GameObject::operator=(GameObject&& other) noexcept
-{
-    if (this != &other)
-        ReleaseFrom(other);
-    return *this;
-}
-
-void GameObject::ReleaseFrom(GameObject& other)
-{
-    for (int32_t type = 0; type < Components::kComponentTypeCount; ++type)
-        components[type] = std::exchange(other.components[type], Handle());
-    name = std::move(other.name);
-    self = other.self;
-    luaReference = std::exchange(other.luaReference, 0);
-    destroyed = other.destroyed;
-}
-
-void swap(GameObject& a, GameObject& b) noexcept
-{
-    using std::swap;
-    swap(a.components, b.components);
-    swap(a.name, b.name);
-    swap(a.self, b.self);
-    swap(a.luaReference, b.luaReference);
-    swap(a.destroyed, b.destroyed);
-}
-
 GameObject::~GameObject()
 {
-    if (luaReference != 0)
+    if (luaReference.Get() != 0)
         Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject's lua handle wasn't cleaned up!");
     for (int32_t type = 0; type < Components::kComponentTypeCount; ++type)
     {
@@ -139,36 +108,67 @@ void GameObject::Destroy()
 {
     if (destroyed)
         return;
-    DestroyAllChildren();
-    destroyed = true;
-    GetSpace()->GetObjectFactory().Destroy(*this);
+    DestroyTree(true);
 }
 
 void GameObject::DestroyAllChildren()
 {
+    DestroyTree(false);
+}
+
+Handle GameObject::FirstChildLink() const
+{
     Handle transformHandle = GetTransform();
     if (transformHandle.IsNull())
-        return;
-    Components::ComponentFactory<Components::TransformComponent>& transforms =
-        GetSpace()->GetStore<Components::TransformComponent>();
-    Components::TransformComponent* transform = transforms.Get(transformHandle);
+        return Handle();
+    Components::TransformComponent* transform =
+        GetSpace()->GetStore<Components::TransformComponent>().Get(transformHandle);
     if (transform == nullptr)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject has NULL transform");
-        return;
+        return Handle();
     }
+    return transform->firstChild;
+}
+
+void GameObject::DestroyTree(bool withSelf)
+{
+    // Depth first with a stack of its own, so no depth of hierarchy can exhaust the call stack: each
+    // object is marked and queued after its descendants, the children in the order of the child list.
     // Destroying only marks and queues: no store changes during the walk, so the pointers hold.
-    Handle childHandle = transform->firstChild;
-    while (!childHandle.IsNull())
+    struct Level
     {
-        Components::TransformComponent* child = transforms.Get(childHandle);
+        GameObject* object;
+        Handle next; // the child link to follow next
+    };
+    std::vector<Level> stack{{this, FirstChildLink()}};
+    while (!stack.empty())
+    {
+        Level& level = stack.back();
+        if (level.next.IsNull())
+        {
+            GameObject* done = level.object;
+            bool top = stack.size() == 1;
+            stack.pop_back();
+            if (!top || withSelf)
+            {
+                done->destroyed = true;
+                done->GetSpace()->GetObjectFactory().Destroy(*done);
+            }
+            continue;
+        }
+        Components::TransformComponent* child =
+            level.object->GetSpace()->GetStore<Components::TransformComponent>().Get(level.next);
         if (child == nullptr)
         {
             Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject has NULL child");
-            return;
+            level.next = Handle();
+            continue;
         }
-        childHandle = child->nextSibling;
-        child->owner.Get().Destroy();
+        level.next = child->nextSibling;
+        GameObject& owner = child->owner.Get();
+        if (!owner.destroyed)
+            stack.push_back({&owner, owner.FirstChildLink()});
     }
 }
 

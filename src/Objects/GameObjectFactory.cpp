@@ -1,11 +1,13 @@
 #include "Objects/GameObjectFactory.h"
 
-#include "Core/Game.h"
+#include "Core/GameServices.h"
 #include "Debug/Logger.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"
 #include "lua.h"
+
+#include <cassert>
 
 namespace
 {
@@ -14,12 +16,12 @@ constexpr const char* kCategory = "GameObjectFactory";
 // Frees the registry reference of the object's script userdata.
 void ReleaseLuaReference(Core::Game& game, GameObject& object)
 {
-    if (object.luaReference == 0)
+    if (object.luaReference.Get() == 0)
         return;
     // Without a Lua state there is no registry left to hold the reference.
-    if (lua_State* state = game.lua.GetState())
-        luaL_unref(state, LUA_REGISTRYINDEX, object.luaReference);
-    object.luaReference = 0;
+    if (lua_State* state = Core::GetLuaState(game))
+        object.luaReference.Release(state);
+    object.luaReference.Reset();
 }
 } // namespace
 
@@ -45,6 +47,7 @@ void GameObjectFactory::Destroy(GameObject& object)
         Debug::LogError(kCategory, "Added a living gameobject to the factory destroy list");
     if (object.self.space != space)
         Debug::FatalError(kCategory, "Tried to destroy a game object with wrong space!");
+    assert(objects.Get(object.self.handle) == &object);
     destroyList.push_back(object.self.handle);
 }
 
@@ -66,6 +69,8 @@ void GameObjectFactory::DestroyAll()
 int32_t GameObjectFactory::DeleteDestroyed(Core::Game& game)
 {
     int32_t deleted = static_cast<int32_t>(destroyList.size());
+    // Deleting runs no script and marks nothing new, so the list cannot grow under the walk.
+    [[maybe_unused]] const size_t listed = destroyList.size();
     for (Handle handle : destroyList)
     {
         GameObject* object = objects.Get(handle);
@@ -85,6 +90,7 @@ int32_t GameObjectFactory::DeleteDestroyed(Core::Game& game)
         ReleaseLuaReference(game, *object);
         objects.Erase(handle);
     }
+    assert(destroyList.size() == listed);
     destroyList.clear();
     return deleted;
 }

@@ -1,10 +1,14 @@
 #include "Objects/Space.h"
 
-#include "Core/Game.h"
+#include "Core/GameServices.h"
+#include "Core/System.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
+#include "Graphics/DebugLine.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -42,6 +46,25 @@ template <class Space_, class Visit> void WalkPostOrder(Space_* root, Visit visi
 }
 } // namespace
 
+namespace
+{
+// The stores indexed by type number: one per type, each at its type's number.
+template <class... T>
+std::array<Components::IComponentFactory*, Components::kComponentTypeCount>
+StoreTable(Components::ComponentFactory<T>&... stores)
+{
+    static_assert(sizeof...(T) == Components::kComponentTypeCount, "one store per component type");
+    static_assert(
+        []
+        {
+            int32_t type = 0;
+            return ((T::kType == type++) && ...);
+        }(),
+        "stores in type order");
+    return {&stores...};
+}
+} // namespace
+
 uint64_t Space::Register(const Space* space)
 {
     uint32_t entry = static_cast<uint32_t>(liveSpaces.size());
@@ -49,6 +72,7 @@ uint64_t Space::Register(const Space* space)
     {
         entry = freeLiveEntries.back();
         freeLiveEntries.pop_back();
+        assert(liveSpaces[entry].space == nullptr && liveSpaces[entry].id == 0);
     }
     else
     {
@@ -56,12 +80,13 @@ uint64_t Space::Register(const Space* space)
     }
     uint64_t spaceId = (nextSerial++ << 32) | entry;
     liveSpaces[entry] = LiveSpace{space, spaceId};
+    assert(freeLiveEntries.size() < liveSpaces.size());
     return spaceId;
 }
 
 Space::Space()
-    : objects(this), storeTable{&transforms, &rigidBodies, &squares,   &sprites, &textSprites,
-                                &particles,  &audios,      &colliders, &scripts},
+    : objects(this), storeTable(StoreTable(transforms, rigidBodies, squares, sprites, textSprites, particles,
+                                           audios, colliders, scripts)),
       id(Register(this))
 {
 }
@@ -71,6 +96,7 @@ Space::~Space()
     // From here on references into this space no longer resolve, and objects freed with it skip
     // the checks that need its stores.
     uint32_t entry = static_cast<uint32_t>(id);
+    assert(entry < liveSpaces.size() && liveSpaces[entry].space == this && liveSpaces[entry].id == id);
     liveSpaces[entry] = LiveSpace{nullptr, 0};
     freeLiveEntries.push_back(entry);
     levelPath.clear();
@@ -221,7 +247,7 @@ int32_t Space::DeleteDestroyedObjects(Core::Game& game)
     Debug::ProfileScope scope("Delete Destroyed Objects");
     int32_t deleted = objects.DeleteDestroyed(game);
     // Every call, so that a component removed from a living object goes at the end of its frame.
-    for (Core::System* system : game.systems)
+    for (Core::System* system : Core::GetSystems(game))
         system->OnObjectsDestroyed(game, *this);
     for (Components::IComponentFactory* store : storeTable)
         deleted += static_cast<int32_t>(store->DeleteDestroyed());
@@ -242,7 +268,7 @@ void Space::DebugDrawTransforms(Core::Game& game)
 
 void Space::DrawOwnTransforms(Core::Game& game)
 {
-    std::vector<Graphics::DebugLine>& lines = game.graphics.debugLines;
+    std::vector<Graphics::DebugLine>& lines = Core::GetDebugLines(game);
     for (const Components::TransformComponent& transform : transforms)
     {
         vec2 p;

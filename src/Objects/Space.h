@@ -14,6 +14,7 @@
 #include "Components/TransformComponent.h"
 #include "Objects/GameObjectFactory.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -103,7 +104,7 @@ private:
     Components::ComponentFactory<Components::AudioComponent> audios;
     Components::ComponentFactory<Components::ColliderComponent> colliders;
     Components::ComponentFactory<Components::ScriptComponent> scripts;
-    Components::IComponentFactory* storeTable[Components::kComponentTypeCount];
+    std::array<Components::IComponentFactory*, Components::kComponentTypeCount> storeTable;
 
 public:
     Space* parent = nullptr;

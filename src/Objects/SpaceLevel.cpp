@@ -1,5 +1,5 @@
 // Loading a space's level file: the old objects go, the level's objects are built from its table.
-#include "Core/Game.h"
+#include "Core/GameServices.h"
 #include "Debug/Logger.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/ArchetypeLoader.h"
@@ -22,7 +22,7 @@ void LogFailure(const std::string& levelPath, const std::string& reason)
 bool Space::LoadLevel(Core::Game& game)
 {
     loadRequested = false;
-    lua_State* L = game.lua.GetState();
+    lua_State* L = Core::GetLuaState(game);
     if (L == nullptr)
     {
         LogFailure(levelPath, "no Lua state");
@@ -65,7 +65,7 @@ bool Space::LoadLevel(Core::Game& game)
         lua_settop(L, top);
         return false;
     }
-    game.graphics.SetCamera(vec2{0.0f, 0.0f}, 20.0f);
+    Core::ResetCamera(game);
     lua_settop(L, top);
     return true;
 }

@@ -1,5 +1,5 @@
 // The "Space" script type: one userdata per space, kept in the registry under the space's address.
-#include "Core/Game.h"
+#include "Core/GameServices.h"
 #include "Debug/Logger.h"
 #include "Lua/StackHelpers.h"
 #include "Lua/UserdataBlock.h"
@@ -299,7 +299,7 @@ void Space::PushLua(lua_State* L)
 void Space::ReleaseLuaUserdata(Core::Game& game)
 {
     // Before the Lua system has started, or after it closed, no script can hold this space.
-    lua_State* state = game.lua.GetState();
+    lua_State* state = Core::GetLuaState(game);
     if (state == nullptr)
         return;
     lua_checkstack(state, 2);

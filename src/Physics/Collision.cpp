@@ -4,18 +4,16 @@
 
 namespace Physics
 {
-void Normalize(vec2& v)
+bool Finite(const CollisionShape& shape)
 {
-    float length = std::sqrt(v.x * v.x + v.y * v.y);
-    if (static_cast<double>(length) > 1e-6)
-    {
-        v.x /= length;
-        v.y /= length;
-    }
+    return std::isfinite(shape.position.x) && std::isfinite(shape.position.y) && std::isfinite(shape.radius);
 }
 
 bool CollideCircleCircle(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b)
 {
+    // Against NaN every comparison fails, which would put such a circle in contact with all others.
+    if (!Finite(a) || !Finite(b))
+        return false;
     // Touching circles are in contact.
     if (CirclesApart(a, b))
         return false;

@@ -4,6 +4,7 @@
 #include "Components/RigidBodyComponent.h"
 #include "Components/TransformComponent.h"
 #include "Core/Game.h"
+#include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
@@ -11,6 +12,8 @@
 
 #include "lauxlib.h"
 #include "lua.h"
+
+#include <cmath>
 
 namespace Physics
 {
@@ -33,6 +36,34 @@ Handle BodyOf(const Components::ColliderComponent& collider)
     if (!collider.owner.IsValid())
         return Handle();
     return collider.owner.Get().GetComponent(Components::RigidBody);
+}
+
+// Whether one explicit drag step would change the velocity by more than the velocity itself, that is
+// reverse the body: drag dt / mass times the speed (times its square where Normalize leaves the velocity
+// unscaled) above 1. In double precision, where the square of any float speed is finite.
+bool DragStops(vec2 velocity, float drag, float dt, float mass)
+{
+    const double k = static_cast<double>(drag) * dt / mass;
+    const double speedSquared =
+        static_cast<double>(velocity.x) * velocity.x + static_cast<double>(velocity.y) * velocity.y;
+    if (static_cast<double>(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y)) > 1e-6)
+        return k > 0.0 && k * k * speedSquared > 1.0;
+    return k * speedSquared > 1.0;
+}
+
+bool Finite(float a, float b)
+{
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+// A step that is not finite leaves the body as it was, with one warning in its lifetime.
+void KeepLastFinite(Components::RigidBodyComponent& body)
+{
+    if (body.warnedNotFinite)
+        return;
+    Debug::LogMessage("Physics", Debug::Level::Warning,
+                      "RigidBody step is not finite, keeping its last finite velocity and position");
+    body.warnedNotFinite = true;
 }
 
 Components::RigidBodyComponent* ResolveBody(const GameObjectHandle& owner, Handle body)
@@ -80,21 +111,43 @@ void PhysicsSystem::Integrate(Core::Game& game, Space& space, float dt)
         Components::TransformComponent* transform = transforms.Get(body.transform);
         if (transform == nullptr)
             continue;
+        vec2 velocity = body.velocity;
         // A force of drag times the square of the speed, against the motion.
         vec2 dragForce;
+        bool dragStops = false;
         if (!body.ignoreDrag)
         {
-            vec2 direction = body.velocity;
+            vec2 direction = velocity;
             Normalize(direction);
-            dragForce =
-                direction * (-(body.velocity.x * body.velocity.x + body.velocity.y * body.velocity.y) * drag);
+            dragForce = direction * (-(velocity.x * velocity.x + velocity.y * velocity.y) * drag);
+            dragStops = DragStops(velocity, drag, dt, body.mass);
         }
-        // Gravity acts as a force too, so it is divided by the mass.
-        body.velocity.x += (gravity.x + dragForce.x) * dt / body.mass;
-        body.velocity.y += (gravity.y + dragForce.y) * dt / body.mass;
+        if (dragStops)
+        {
+            // The explicit step would overshoot and reverse the body: drag stops it instead.
+            dragForce = velocity * (-body.mass / dt);
+            velocity.x = gravity.x * dt / body.mass;
+            velocity.y = gravity.y * dt / body.mass;
+        }
+        else
+        {
+            // Gravity acts as a force too, so it is divided by the mass.
+            velocity.x += (gravity.x + dragForce.x) * dt / body.mass;
+            velocity.y += (gravity.y + dragForce.y) * dt / body.mass;
+        }
         // Local: under a parent the motion is taken in the parent's frame.
-        transform->position[0] += body.velocity.x * dt;
-        transform->position[1] += body.velocity.y * dt;
+        const float x = transform->position[0] + velocity.x * dt;
+        const float y = transform->position[1] + velocity.y * dt;
+        if (Finite(velocity.x, velocity.y) && Finite(x, y))
+        {
+            body.velocity = velocity;
+            transform->position[0] = x;
+            transform->position[1] = y;
+        }
+        else
+        {
+            KeepLastFinite(body);
+        }
         if (game.debugDraw)
         {
             vec2 p;
@@ -121,7 +174,10 @@ void PhysicsSystem::GatherShapes(Core::Game& game, Space& space)
             continue;
         CollisionShape shape;
         shape.collider = colliders.HandleAt(i);
-        transform->GetWorldPosition(shape.position.x, shape.position.y);
+        if (transform->parent.IsNull())
+            shape.position = {transform->position[0], transform->position[1]};
+        else
+            transform->GetWorldPosition(shape.position.x, shape.position.y);
         shape.rotation = game.debugDraw ? transform->GetWorldRotation() : 0.0f;
         shape.radius = collider.radius;
         shape.halfHeight = collider.halfHeight;
@@ -192,16 +248,20 @@ void PhysicsSystem::DetectAllPairs()
     }
 }
 
-// The candidates come in the all-pairs order, so the contacts do too.
+// The touching pairs come in the all-pairs order, so the contacts do too.
 void PhysicsSystem::DetectCandidates()
 {
     // As in the all-pairs loop, no detection scope without a live collider.
     if (shapes.empty())
         return;
     Debug::ProfileScope scope("Collision Detection");
-    FindCandidatePairs(shapes, candidates, scratch);
-    for (uint64_t pair : candidates)
-        TestPair(static_cast<size_t>(pair >> 32), static_cast<size_t>(pair & 0xFFFFFFFFu));
+    pairTests = FindTouchingPairs(shapes, touching, sweep);
+    for (uint64_t pair : touching)
+    {
+        const CollisionShape& a = shapes[static_cast<size_t>(pair >> 32)];
+        const CollisionShape& b = shapes[static_cast<size_t>(pair & 0xFFFFFFFFu)];
+        SelectPairTest(a.type, b.type)(contacts, a, b);
+    }
 }
 
 void PhysicsSystem::Respond(Core::Game& game, Space& space)
@@ -271,13 +331,19 @@ void PhysicsSystem::Respond(Core::Game& game, Space& space)
         j /= inverseMasses;
         if (bodyA != nullptr)
         {
-            bodyA->velocity.x += j * n.x / bodyA->mass;
-            bodyA->velocity.y += j * n.y / bodyA->mass;
+            vec2 v{bodyA->velocity.x + j * n.x / bodyA->mass, bodyA->velocity.y + j * n.y / bodyA->mass};
+            if (Finite(v.x, v.y))
+                bodyA->velocity = v;
+            else
+                KeepLastFinite(*bodyA);
         }
         if (bodyB != nullptr)
         {
-            bodyB->velocity.x -= j * n.x / bodyB->mass;
-            bodyB->velocity.y -= j * n.y / bodyB->mass;
+            vec2 v{bodyB->velocity.x - j * n.x / bodyB->mass, bodyB->velocity.y - j * n.y / bodyB->mass};
+            if (Finite(v.x, v.y))
+                bodyB->velocity = v;
+            else
+                KeepLastFinite(*bodyB);
         }
     }
 }
@@ -287,11 +353,11 @@ void PhysicsSystem::OnObjectsDestroyed(Core::Game& game, Space& space)
     lua_State* L = game.lua.GetState();
     for (Components::ColliderComponent& collider : space.GetStore<Components::ColliderComponent>())
     {
-        if (!collider.destroyed || collider.handlers == 0)
+        if (!collider.destroyed || collider.handlers.Get() == 0)
             continue;
         if (L != nullptr)
-            luaL_unref(L, LUA_REGISTRYINDEX, collider.handlers);
-        collider.handlers = 0;
+            collider.handlers.Release(L);
+        collider.handlers.Reset();
     }
 }
 } // namespace Physics

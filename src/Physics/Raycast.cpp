@@ -7,15 +7,62 @@
 #include "Physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace Physics
 {
 namespace
 {
-float Dot(vec2 a, vec2 b)
+enum class RayHitKind
 {
-    return a.x * b.x + a.y * b.y;
+    Miss,
+    Hit,
+    Overflow, // a square is not finite in this precision
+};
+
+template <typename Real> struct RayHit
+{
+    RayHitKind kind;
+    std::conditional_t<std::is_same_v<Real, float>, vec2, std::array<double, 2>> point;
+    Real distance;
+};
+
+// The segment from o to o + d against the circle of centre c and radius r, all finite.
+template <typename Real> RayHit<Real> IntersectRay(vec2 o, vec2 d, vec2 c, float radius)
+{
+    const Real ox = o.x, oy = o.y, dx = d.x, dy = d.y, r = radius;
+    const Real mx = static_cast<Real>(c.x) - ox, my = static_cast<Real>(c.y) - oy;
+    const Real mm = mx * mx + my * my;
+    const Real rr = r * r;
+    const Real dm = dx * mx + dy * my;
+    if (!std::isfinite(mm) || !std::isfinite(rr) || !std::isfinite(dm))
+        return {RayHitKind::Overflow, {}, 0};
+    // The origin lies inside or on the circle.
+    if (rr >= mm)
+        return {RayHitKind::Hit, {static_cast<Real>(o.x), static_cast<Real>(o.y)}, 0};
+    // The centre is not ahead of the origin.
+    if (dm <= 0)
+        return {RayHitKind::Miss, {}, 0};
+    const Real a = dx * dx + dy * dy;
+    const Real b = -2 * dm;
+    const Real k = mm - rr;
+    const Real discriminant = b * b - 4 * a * k;
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(discriminant))
+        return {RayHitKind::Overflow, {}, 0};
+    if (discriminant < 0 || a == 0)
+        return {RayHitKind::Miss, {}, 0};
+    const Real root = std::sqrt(discriminant);
+    const Real t1 = (root - b) / (2 * a);
+    const Real t2 = (-root - b) / (2 * a);
+    const bool keep1 = t1 >= 0 && t1 <= 1;
+    const bool keep2 = t2 >= 0 && t2 <= 1;
+    if (!keep1 && !keep2)
+        return {RayHitKind::Miss, {}, 0};
+    const Real t = keep1 && keep2 ? std::min(t1, t2) : (keep1 ? t1 : t2);
+    const Real length = std::sqrt(a);
+    return {RayHitKind::Hit, {ox + dx * t, oy + dy * t}, length * t};
 }
 
 // The world position of the owner's live Transform; false when there is none.
@@ -44,31 +91,20 @@ bool RaycastCircle(std::vector<RaycastHit>& hits, vec2 origin, vec2 direction,
     vec2 centre;
     if (!OwnerPosition(collider, centre) || collider.type != Components::ColliderType::Circle)
         return false;
-    float r = collider.radius;
-    vec2 m = centre - origin;
-    if (r * r >= Dot(m, m))
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y) || !std::isfinite(collider.radius))
+        return false;
+    // Single precision unless a square overflows there (a very long ray or far circle): double
+    // precision then holds every square of float values.
+    RayHit<float> hit = IntersectRay<float>(origin, direction, centre, collider.radius);
+    if (hit.kind == RayHitKind::Overflow)
     {
-        hits.push_back({collider.owner, origin, 0.0f});
-        return true;
+        RayHit<double> precise = IntersectRay<double>(origin, direction, centre, collider.radius);
+        hit = {precise.kind, vec2{static_cast<float>(precise.point[0]), static_cast<float>(precise.point[1])},
+               static_cast<float>(precise.distance)};
     }
-    if (Dot(direction, m) <= 0.0f)
+    if (hit.kind != RayHitKind::Hit)
         return false;
-    float a = Dot(direction, direction);
-    float b = -2.0f * Dot(m, direction);
-    float k = Dot(m, m) - r * r;
-    float discriminant = b * b - 4.0f * a * k;
-    if (discriminant < 0.0f || a == 0.0f)
-        return false;
-    float root = std::sqrt(discriminant);
-    float t1 = (root - b) / (2.0f * a);
-    float t2 = (-root - b) / (2.0f * a);
-    bool keep1 = t1 >= 0.0f && t1 <= 1.0f;
-    bool keep2 = t2 >= 0.0f && t2 <= 1.0f;
-    if (!keep1 && !keep2)
-        return false;
-    float t = keep1 && keep2 ? std::min(t1, t2) : (keep1 ? t1 : t2);
-    float length = std::sqrt(Dot(direction, direction));
-    hits.push_back({collider.owner, origin + direction * t, length * t});
+    hits.push_back({collider.owner, hit.point, hit.distance});
     return true;
 }
 

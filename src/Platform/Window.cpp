@@ -66,6 +66,66 @@ void ApplyMinimumSize(WindowHandle window)
         SDL_SetWindowMinimumSize(window->sdl, info.minTrackSize.x, info.minTrackSize.y);
 }
 
+// The size of the frame a window manager put above and left of the client area; 0 without one.
+void FrameOffset(WindowHandle window, int& left, int& top)
+{
+    left = 0;
+    top = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, nullptr, nullptr) != 0 || left < 0 || top < 0)
+        left = top = 0;
+}
+
+// Where the window's frame starts (its client area without a frame), as the window rectangle gives it.
+void FramePosition(WindowHandle window, int& x, int& y)
+{
+    int left = 0, top = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    FrameOffset(window, left, top);
+    x -= left;
+    y -= top;
+}
+
+// Moves the window's frame to (x, y). A window manager places a window by its frame, and SDL works out
+// the frame from the extents it last heard of; right after a style change those are stale, and the
+// window lands off by the old frame. So this pumps until the window has stood at the place for a few
+// polls, moving it there again while it stands elsewhere, and gives up after a while for a manager
+// that will not let it go there.
+void MoveFrame(WindowHandle window, int x, int y)
+{
+    constexpr uint32_t kSettleMs = 600;
+    constexpr int kStillPolls = 3;
+    constexpr int kMoves = 3;
+    auto moveThere = [&]
+    {
+        int left = 0, top = 0;
+        FrameOffset(window, left, top);
+        SDL_SetWindowPosition(window->sdl, x + left, y + top);
+    };
+    moveThere();
+    const uint32_t end = SDL_GetTicks() + kSettleMs;
+    int lastX = 0, lastY = 0;
+    FramePosition(window, lastX, lastY);
+    int still = 0;
+    int moves = 0;
+    while (!(still >= kStillPolls && lastX == x && lastY == y) && !SDL_TICKS_PASSED(SDL_GetTicks(), end))
+    {
+        SDL_Delay(10);
+        SDL_PumpEvents();
+        int nowX = 0, nowY = 0;
+        FramePosition(window, nowX, nowY);
+        still = nowX == lastX && nowY == lastY ? still + 1 : 0;
+        lastX = nowX;
+        lastY = nowY;
+        if (still >= kStillPolls && (nowX != x || nowY != y) && moves < kMoves)
+        {
+            moveThere();
+            FramePosition(window, lastX, lastY);
+            still = 0;
+            ++moves;
+        }
+    }
+}
+
 LParam PackSize(int width, int height)
 {
     return static_cast<LParam>((static_cast<uint32_t>(height) & 0xFFFF) << 16 |
@@ -236,7 +296,7 @@ bool GetWindowRect(WindowHandle window, Rect& rect)
                       [window, &rect]
                       {
                           int x = 0, y = 0, w = 0, h = 0;
-                          SDL_GetWindowPosition(window->sdl, &x, &y);
+                          FramePosition(window, x, y);
                           SDL_GetWindowSize(window->sdl, &w, &h);
                           rect = Rect{x, y, x + w, y + h};
                       });
@@ -277,10 +337,10 @@ bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, uint
                       [=]
                       {
                           NoteOwnChange(window);
-                          if ((flags & Pos::NoMove) == 0)
-                              SDL_SetWindowPosition(window->sdl, x, y);
                           if ((flags & Pos::NoSize) == 0)
                               SDL_SetWindowSize(window->sdl, width, height);
+                          if ((flags & Pos::NoMove) == 0)
+                              MoveFrame(window, x, y);
                       });
     return true;
 }

@@ -68,10 +68,13 @@ int32_t GetWindowLong(WindowHandle window, int index);
 int32_t SetWindowLong(WindowHandle window, int index, int32_t value);
 void* GetWindowUserData(WindowHandle window);
 void SetWindowUserData(WindowHandle window, void* data);
+// Positions are the frame's top left corner (the client area's when there is no frame); sizes are the
+// client area's.
 bool GetWindowRect(WindowHandle window, Rect& rect);
 bool IsZoomed(WindowHandle window);
 // The bounds of the display that holds the window.
 Rect GetMonitorRect(WindowHandle window);
+// Returns once the window stands where it was sent, or a window manager has kept it elsewhere for a while.
 bool SetWindowPos(WindowHandle window, int x, int y, int width, int height, uint32_t flags);
 bool ShowWindow(WindowHandle window, int command);
 bool UpdateWindow(WindowHandle window);

@@ -22,9 +22,9 @@ Bytes Padded(Bytes start, size_t size = 32)
 
 Bytes TgaFile()
 {
-    Bytes file(40, 0x22);
     const char footer[18] = "TRUEVISION-XFILE.";
-    file.insert(file.end(), footer, footer + 18);
+    Bytes file(40 + sizeof footer, 0x22);
+    std::memcpy(file.data() + 40, footer, sizeof footer);
     return file;
 }
 

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -246,6 +249,40 @@ TEST_F(AudioScript, SourcesLoadReplaceAndFail)
     EXPECT_EQ(log.Lines().size(), logged);
 }
 
+TEST_F(AudioScript, SpecialAndBrokenFilesFailAtOnce)
+{
+    const std::string fifo = (sounds.Path() / "fifo.wav").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::ifstream in(Short(), std::ios::binary);
+    sounds.Write("broken.ogg", std::string(std::istreambuf_iterator<char>(in), {}).substr(0, 300));
+    struct Source
+    {
+        std::string path;
+        Result result;
+    };
+    const Source sources[] = {
+        {fifo, Result::FileNotFound},
+        {sounds.Path().string(), Result::FileNotFound},
+        {"/dev/zero", Result::FileNotFound},
+        {(sounds.Path() / "broken.ogg").string(), Result::FileBad},
+    };
+    TestSupport::LogCapture log;
+    for (const Source& source : sources)
+    {
+        for (const char* stream : {"false", "true"})
+        {
+            SCOPED_TRACE(source.path + " as stream " + stream);
+            const std::string line = FmodError(source.result);
+            const size_t before = log.Count("Audio", Debug::Level::Error, line);
+            // Tried every frame, as a game might: each try fails the same way.
+            for (int attempt = 0; attempt < 3; ++attempt)
+                ASSERT_EQ(Run("a:SetSource('" + source.path + "', " + stream + ") a:Play()"), "");
+            EXPECT_EQ(log.Count("Audio", Debug::Level::Error, line), before + 3);
+            EXPECT_TRUE(Audio()->sound.IsNull());
+        }
+    }
+}
+
 TEST_F(AudioScript, RemovedComponentStopsAtTheSweepThenIsNull)
 {
     ASSERT_EQ(Run("a:SetSource(Tone) a:Play()"), "");
@@ -270,19 +307,6 @@ TEST_F(AudioScript, RemovedComponentStopsAtTheSweepThenIsNull)
     silent.Get().Destroy();
     Frame(1.0 / 60.0);
     EXPECT_EQ(log.Lines().size(), 0u);
-}
-
-TEST_F(AudioScript, ReferenceIntoADestroyedSpaceHasNoSpace)
-{
-    Space* level = root().CreateChildSpace();
-    GameObjectHandle object = Object(*level, "Other");
-    object.Get().AddComponent(Components::Audio);
-    SetReference("other", *level, object);
-    ASSERT_EQ(Run("other:SetSource(Tone) other:Play()"), "");
-    level->destroyRequested = true;
-    root().DestroyMarkedSpaces(game);
-    ExpectCases({{"other:Play()", "error: Audio component handle has no space"},
-                 {"other:GetSource()", "error: Audio component handle has no space"}});
 }
 
 TEST_F(AudioScript, AScriptPlaysItsObjectsSound)

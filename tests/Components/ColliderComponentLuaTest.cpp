@@ -64,6 +64,26 @@ TEST_F(PhysicsWorld, ColliderMethods)
     EXPECT_EQ(log.Count("Physics", Debug::Level::Warning, ""), 3u);
 }
 
+TEST_F(PhysicsWorld, ColliderReferencesGoStale)
+{
+    GameObjectHandle object = Make("object", "{Collider = {}}");
+    Space* level = root().CreateChildSpace();
+    Make("other", "{Collider = {}}", level);
+    ASSERT_EQ(Run("c = object.Collider o = other.Collider"), "");
+    object.Get().RemoveComponent(Components::Collider);
+    EXPECT_EQ(Run("c:SetRadius(2)"), "") << "answers until the sweep";
+    Frame(0.0);
+    level->destroyRequested = true;
+    root().DestroyMarkedSpaces(game);
+    ExpectCases({
+        {"c:GetRadius()", "error: Collider component is null"},
+        {"c:GetAllMembers()", "error: Collider component is null"},
+        {"o:GetRadius()", "error: Collider handle has no space"},
+        {"o:GetAllMembers()", "error: Collider handle has no space"},
+        {"c.GetAllMembers(5)", "error: Collider expected, got number"},
+    });
+}
+
 TEST_F(PhysicsWorld, ColliderFromALevelTable)
 {
     GameObjectHandle object =
@@ -86,7 +106,7 @@ TEST_F(PhysicsWorld, WhichFunctionsConnect)
         {"c:ConnectCollision(print)", ""},
         {"c:ConnectCollision(function() return 1 end)", ""},
     });
-    EXPECT_EQ(Collider(object)->handlers, 0) << "no outer names: nothing connected";
+    EXPECT_EQ(Collider(object)->handlers.Get(), 0) << "no outer names: nothing connected";
     ExpectCases({
         {"local x = 1 c:ConnectCollision(function() return x + Frame end)",
          "error: Couldn't get secret environment from function, got x instead"},
@@ -94,15 +114,15 @@ TEST_F(PhysicsWorld, WhichFunctionsConnect)
          "error: Couldn't get Spawn() from secret environment of function"},
         {"c:DisconnectCollision(print)", ""},
     });
-    EXPECT_EQ(Collider(object)->handlers, 0);
+    EXPECT_EQ(Collider(object)->handlers.Get(), 0);
     ASSERT_EQ(Run("Spawn = function() end f = function() return Frame end g = function() return Record end"),
               "");
     ASSERT_EQ(Run("c:ConnectCollision(f) c:ConnectCollision(g)"), "");
-    EXPECT_NE(Collider(object)->handlers, 0);
+    EXPECT_NE(Collider(object)->handlers.Get(), 0);
     ASSERT_EQ(Run("c:DisconnectCollision(f)"), "");
-    EXPECT_NE(Collider(object)->handlers, 0) << "g is still connected";
+    EXPECT_NE(Collider(object)->handlers.Get(), 0) << "g is still connected";
     ASSERT_EQ(Run("c:DisconnectCollision(g)"), "");
-    EXPECT_EQ(Collider(object)->handlers, 0) << "the last one releases the table";
+    EXPECT_EQ(Collider(object)->handlers.Get(), 0) << "the last one releases the table";
 
     LogCapture log;
     ASSERT_EQ(Run("c:ConnectCollision(f)"), "");
@@ -118,7 +138,7 @@ TEST_F(PhysicsWorld, ColliderThatLeavesTheStoreWithHandlersIsReported)
     {
         GameObjectHandle object = Make("object", "{Collider = {}}");
         Components::ColliderComponent record(object);
-        record.handlers = 12345; // a reference that nothing released
+        record.handlers.Reset(12345); // a reference that nothing released
     }
     EXPECT_EQ(log.Count("Collider", Debug::Level::Error, "Collider lua event index was not cleaned up!"), 1u);
 }

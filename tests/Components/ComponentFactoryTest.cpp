@@ -9,6 +9,15 @@ using TestSupport::LogCapture;
 
 using ComponentFactoryTest = ObjectTests::ObjectFixture;
 
+namespace
+{
+// The owner's Transform as the component keeps it.
+template <class T> Handle KeptTransform(Space& space, Handle component)
+{
+    return space.GetStore<T>().Get(component)->transform;
+}
+} // namespace
+
 TEST_F(ComponentFactoryTest, DestroyingThroughAHandleThatDoesNotResolveOnlyWarns)
 {
     GameObject& object = Create(root()).Get();
@@ -79,16 +88,20 @@ TEST_F(ComponentFactoryTest, TransformIsAddedByTheTypesThatKeepOne)
         bool addsTransform;
         const char* category;
         const char* warning;
+        Handle (*kept)(Space&, Handle); // the Transform the component keeps, for the types that keep one
     };
+    using namespace Components::Graphics;
     const Case cases[] = {
-        {Components::RigidBody, true, nullptr, nullptr},
-        {Components::Square, true, nullptr, nullptr},
-        {Components::Sprite, true, nullptr, nullptr},
-        {Components::TextSprite, true, nullptr, nullptr},
-        {Components::Particle, true, "Components", "Transform not in this object: Bare"},
-        {Components::Audio, true, nullptr, nullptr},
-        {Components::Collider, true, "Physics", "Collider component does not have a transform"},
-        {Components::Script, false, nullptr, nullptr},
+        {Components::RigidBody, true, nullptr, nullptr, KeptTransform<Components::RigidBodyComponent>},
+        {Components::Square, true, nullptr, nullptr, KeptTransform<SquareComponent>},
+        {Components::Sprite, true, nullptr, nullptr, KeptTransform<SpriteComponent>},
+        {Components::TextSprite, true, nullptr, nullptr, KeptTransform<TextSpriteComponent>},
+        {Components::Particle, true, "Components", "Transform not in this object: Bare",
+         KeptTransform<ParticleComponent>},
+        {Components::Audio, true, nullptr, nullptr, KeptTransform<Components::AudioComponent>},
+        {Components::Collider, true, "Physics", "Collider component does not have a transform",
+         KeptTransform<Components::ColliderComponent>},
+        {Components::Script, false, nullptr, nullptr, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -99,6 +112,15 @@ TEST_F(ComponentFactoryTest, TransformIsAddedByTheTypesThatKeepOne)
         GameObject& object = handle.Get();
         EXPECT_EQ(object.GetComponent(c.type), added);
         EXPECT_EQ(object.HasComponent(Components::Transform), c.addsTransform);
+        if (c.addsTransform)
+        {
+            // A new Transform at the origin, the one the component keeps.
+            auto* transform = root().GetStore<Components::TransformComponent>().Get(object.GetTransform());
+            ASSERT_NE(transform, nullptr);
+            EXPECT_EQ(transform->position[0], 0.0f);
+            EXPECT_EQ(transform->position[1], 0.0f);
+            EXPECT_EQ(c.kept(root(), added), object.GetTransform());
+        }
         if (c.warning != nullptr)
         {
             EXPECT_EQ(log.Count(c.category, Debug::Level::Warning, c.warning), 1u);

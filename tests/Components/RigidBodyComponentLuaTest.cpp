@@ -33,16 +33,6 @@ TEST_F(PhysicsRegistration, PhysicsSystemRegistersBothTypes)
     }
 }
 
-TEST_F(PhysicsWorld, RigidBodyGivesItsOwnerATransformSilently)
-{
-    LogCapture log;
-    GameObjectHandle object = Object(root(), "Bare", false);
-    object.Get().AddComponent(Components::RigidBody);
-    EXPECT_TRUE(object.Get().HasComponent(Components::Transform));
-    EXPECT_EQ(Body(object)->transform, object.Get().GetTransform());
-    EXPECT_TRUE(log.Lines().empty());
-}
-
 TEST_F(PhysicsWorld, RigidBodyMethods)
 {
     Make("object", "{Name = 'Body', RigidBody = {}}");
@@ -127,7 +117,10 @@ TEST_F(PhysicsWorld, RigidBodyReferencesGoStale)
     root().DestroyMarkedSpaces(game);
     ExpectCases({
         {"b:GetMass()", "error: RigidBody component is null"},
+        {"b:GetAllMembers()", "error: RigidBody component is null"},
         {"o:GetMass()", "error: RigidBody handle has no space"},
+        {"o:GetAllMembers()", "error: RigidBody handle has no space"},
+        {"b.GetAllMembers(5)", "error: RigidBody expected, got number"},
     });
 }
 } // namespace

@@ -68,6 +68,50 @@ TEST_F(TransformScripts, LocalValuesDepthScaleAndWrapping)
     });
 }
 
+// Rotations and scales that are not finite as 32-bit floats are refused with the warning the
+// positions give, and the old values stay; huge finite ones are kept as before.
+TEST_F(TransformScripts, NonFiniteRotationsAndScalesAreRefused)
+{
+    Publish("P", Object(root(), "Parent"));
+    Publish("C", Object(root(), "Child"));
+    ASSERT_EQ(Eval("P.Transform:SetRotation(0.5) P.Transform:SetScale(2, 3) C.Transform:SetPosition(1, 0) "
+                   "C.Transform:SetRotation(0.25) C:SetParent(P, true)"),
+              "");
+    struct Refused
+    {
+        const char* code;
+        const char* warning;
+    };
+    const char* rotation = "Transform rotation must be finite, keeping the old rotation";
+    const char* scale = "Transform scale must be finite, keeping the old scale";
+    const Refused refused[] = {
+        {"P.Transform:SetRotation(0 / 0)", rotation},
+        {"P.Transform:SetLocalRotation(math.huge)", rotation},
+        {"P.Transform:SetRotation(1e39)", rotation},
+        {"P.Transform:SetWorldRotation(-math.huge)", rotation},
+        {"C.Transform:SetWorldRotation(0 / 0)", rotation},
+        {"C.Transform:SetWorldRotation(-1e39)", rotation},
+        {"P.Transform:SetScale(1e39, 1)", scale},
+        {"P.Transform:SetScale(1, 0 / 0)", scale},
+        {"P.Transform:SetScale(-math.huge, 1)", scale},
+    };
+    for (const Refused& r : refused)
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Eval(r.code), "") << r.code;
+        EXPECT_EQ(log.Count("Physics", Debug::Level::Warning, r.warning), 1u) << r.code;
+        EXPECT_EQ(log.Lines().size(), 1u) << r.code;
+    }
+    ExpectCases({
+        {"return P.Transform:GetRotation(), P.Transform:GetScale()", "0.5,2.0,3.0"},
+        {"return C.Transform:GetWorldRotation()", "0.75"},
+        {"return string.format('%.4f,%.4f', C.Transform:GetWorldPosition())", "0.8776,0.4794"},
+        {"P.Transform:SetScale(3e38, -3e38) local x, y = P.Transform:GetScale() return x > 1e38, y < -1e38",
+         "true,true"},
+        {"P.Transform:SetRotation(1e30) return math.abs(P.Transform:GetRotation()) < 6.3", "true"},
+    });
+}
+
 TEST_F(TransformScripts, ReferencesAndMembers)
 {
     GameObjectHandle object = Object(root(), "A");
@@ -193,4 +237,22 @@ TEST_F(TransformScripts, OrphanedChildrenAfterTheirParentTransformIsRemoved)
         {"return #P:GetChildren(), P.Child == C", "1,true"},
     });
     EXPECT_FALSE(log.Contains("Transform", Debug::Level::Error, ""));
+}
+
+// Every walk of a chain far deeper than the call stack allows: placement, reparenting, the descendant
+// test, children and destroying the whole chain.
+TEST_F(TransformScripts, ChainsDeeperThanTheCallStack)
+{
+    RunScript(root(), "DeepChain.lua");
+    Frames(2, 0.25);
+    EXPECT_EQ(TakeRecords(), (Records{
+                                 "bottom world=0.9881,199999.0000,1.5708",
+                                 "round trip=true,true,true",
+                                 "leaf world=3.0000,4.0000,0.5000",
+                                 "leaf cleared=3.0000,4.0000,0.5000",
+                                 "descendant refused=true",
+                                 "children=1,1,0",
+                                 "objects=200002",
+                                 "after destroy=1",
+                             }));
 }

@@ -107,6 +107,41 @@ TEST_F(Transforms, WorldPlacementThroughTheChain)
     }
 }
 
+// The world values are the recursive definition's to the bit: the parent's world position plus the
+// local position turned by the parent's world rotation, the rotations summed from the top.
+TEST_F(Transforms, WorldPlacementIsTheRecursiveDefinitionBitForBit)
+{
+    std::vector<Level> levels;
+    for (int i = 0; i < 12; ++i)
+        levels.push_back({0.37f * static_cast<float>(i) - 1.9f, 2.3f - 0.71f * static_cast<float>(i),
+                          0.9f - 0.43f * static_cast<float>(i), 1.0f});
+    std::vector<Handle> chain = Chain(levels);
+    struct Placement
+    {
+        float x, y, rotation;
+    };
+    auto reference = [&](auto& self, size_t depth) -> Placement
+    {
+        const Level& level = levels[depth];
+        if (depth == 0)
+            return {level.x, level.y, level.rotation};
+        Placement up = self(self, depth - 1);
+        float c = std::cos(up.rotation), s = std::sin(up.rotation);
+        float lx = level.x * c - level.y * s;
+        float ly = level.x * s + level.y * c;
+        return {up.x + lx, up.y + ly, level.rotation + up.rotation};
+    };
+    for (size_t depth = 0; depth < levels.size(); ++depth)
+    {
+        Placement expected = reference(reference, depth);
+        float x = 0.0f, y = 0.0f;
+        T(chain[depth]).GetWorldPosition(x, y);
+        EXPECT_EQ(x, expected.x) << depth;
+        EXPECT_EQ(y, expected.y) << depth;
+        EXPECT_EQ(T(chain[depth]).GetWorldRotation(), expected.rotation) << depth;
+    }
+}
+
 TEST_F(Transforms, WorldSettersRoundTripAtEveryDepth)
 {
     const std::vector<Level> levels = {{4, -1, 0.7f, 2}, {1, 2, -1.3f, 1}, {-3, 0.5f, 2.9f, 3}};

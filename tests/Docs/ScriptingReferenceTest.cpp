@@ -7,9 +7,9 @@
 // with "__") are described in prose and left out on both sides. A documented global, table or type
 // that the engine does not have at all (or has as an empty table) is reported and not compared, so that
 // parts still being built do not fail the test; once they exist, they are compared in full.
+#include "Components/PushComponent.h"
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
-#include "Lua/PushComponent.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Support/TempDirectory.h"
@@ -256,7 +256,7 @@ std::vector<std::string> StringArray(lua_State* L, int index)
 }
 
 // The types whose GetAllMembers needs a reference.
-const NameSet kCheckedMembers = {"Sprite", "TextSprite"};
+const NameSet kCheckedMembers = {"Sprite", "TextSprite", "RigidBody", "Collider"};
 
 // Pushes a reference to the component of the type, on a new object of the space.
 void PushNewComponent(lua_State* L, Space& space, const std::string& type)
@@ -320,8 +320,8 @@ Engine ReadEngine(lua_State* L, int env, const Stock& stock, Space& space)
         int base = lua_gettop(L);
         luaL_getmetatable(L, type.c_str());
         engine.names[kTypePrefix + type] = Keys(L, -1, true);
-        // Most types examine no argument, so they answer without a component; Sprite and TextSprite
-        // check their reference as in every other method.
+        // Most types examine no argument, so they answer without a component; Sprite, TextSprite,
+        // RigidBody and Collider check their reference as in every other method.
         if (lua_getfield(L, -1, "GetAllMembers") == LUA_TFUNCTION)
         {
             int arguments = 0;
@@ -389,7 +389,7 @@ Engine ReadRunningGame()
         ASSERT_TRUE(script->SetScriptFile(L, "Scripts/Empty.lua"));
         script = scripts.Get(object.Get().GetComponent(Components::Script));
         int top = lua_gettop(L);
-        ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef), LUA_TTABLE);
+        ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef.Get()), LUA_TTABLE);
         engine = ReadEngine(L, top + 1, stock, space);
         lua_settop(L, top);
         game.running = false;

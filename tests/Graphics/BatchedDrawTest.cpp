@@ -527,3 +527,56 @@ TEST_F(BatchedDraw, SpritesAroundAnAdditiveParticleSystemKeepTheirBlending)
     EXPECT_TRUE(Near(WorldPixel(0.0f, 0.0f), TestSupport::kBackground));
 }
 } // namespace
+
+namespace
+{
+// A text of more glyphs than the batch holds is drawn in pieces of bounded size, pixel for pixel as the
+// same text drawn line by line, and the room it took is given back once frames no longer need it.
+TEST_F(BatchedDraw, HugeTextIsDrawnInBoundedPieces)
+{
+    constexpr int kLines = 350;
+    constexpr int kPerLine = 400;
+    std::vector<std::string> lines;
+    std::string text;
+    for (int l = 0; l < kLines; ++l)
+    {
+        std::string line;
+        for (int k = 0; k < kPerLine; ++k)
+            line += static_cast<char>('!' + (l * 7 + k * 13) % 90);
+        lines.push_back(line);
+        text += line + "\n";
+    }
+    const vec2 position{-7.5f, 8.75f}, scale{0.05f, 0.05f};
+    const vec4 colour{0.2f, 0.1f, 0.7f, 0.6f};
+    const size_t smallRoom = graphics.GetBatch().CapacityBytes();
+
+    graphics.Clear();
+    for (int l = 0; l < kLines; ++l)
+        graphics.DrawText(position, {0.0f, static_cast<float>(l)}, lines[static_cast<size_t>(l)].c_str(),
+                          0.0f, scale, colour);
+    std::vector<uint8_t> lineByLine = ReadView();
+
+    graphics.Clear();
+    graphics.GetBatch().ResetDrawCalls();
+    graphics.DrawText(position, {0.0f, 0.0f}, text.c_str(), 0.0f, scale, colour);
+    const uint64_t draws = graphics.GetBatch().DrawCalls();
+    const size_t hugeRoom = graphics.GetBatch().CapacityBytes();
+    std::vector<uint8_t> whole = ReadView();
+
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += whole[i] != lineByLine[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+    const size_t glyphs = static_cast<size_t>(kLines) * kPerLine;
+    const size_t pieces = (glyphs + Graphics::QuadBatch::kMaxQuads - 1) / Graphics::QuadBatch::kMaxQuads;
+    EXPECT_EQ(draws, pieces);
+    // Four vertices and six indices per glyph at most for one piece.
+    const size_t bound = Graphics::QuadBatch::kMaxQuads * (4 * sizeof(Graphics::QuadBatch::Vertex) + 6 * 4);
+    EXPECT_LE(hugeRoom, bound);
+
+    graphics.Clear(); // the frame that needed the room
+    graphics.DebugDrawText({0.0f, 0.0f}, "small", colour);
+    graphics.Clear(); // a frame that did not
+    EXPECT_EQ(graphics.GetBatch().CapacityBytes(), smallRoom);
+}
+} // namespace

@@ -2,12 +2,12 @@
 #include "Components/TransformComponent.h"
 #include "Core/Game.h"
 #include "Debug/Logger.h"
-#include "Debug/Profiler.h"
 #include "Graphics/DrawEntry.h"
 #include "Graphics/GraphicsFixture.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Support/LogCapture.h"
+#include "Support/ProfileScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -155,19 +155,13 @@ TEST_F(DrawOrder, SquareFollowsItsWorldPlacementThroughTheParent)
     EXPECT_TRUE(Near(WorldPixel(6.0f, 0.0f), TestSupport::kBackground));
 }
 
-TEST_F(DrawOrder, SquareGivesItsOwnerATransformSilently)
+TEST_F(DrawOrder, NewSquareIsAVisibleWhiteUnitSquare)
 {
-    LogCapture log;
     GameObjectHandle owner = space().GetObjectFactory().Create();
     owner.Get().AddComponent(Components::Square);
-    ASSERT_TRUE(owner.Get().HasComponent(Components::Transform));
-    EXPECT_EQ(Square(owner)->transform, owner.Get().GetTransform());
-    EXPECT_EQ(Transform(owner)->position[0], 0.0f);
-    EXPECT_EQ(Transform(owner)->position[1], 0.0f);
     EXPECT_EQ(Square(owner)->colour, (vec4{1.0f, 1.0f, 1.0f, 1.0f}));
     EXPECT_EQ(Square(owner)->size, (vec2{1.0f, 1.0f}));
     EXPECT_TRUE(Square(owner)->visible);
-    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(DrawOrder, HigherDepthLiesOnTopWhateverTheCreationOrder)
@@ -251,21 +245,6 @@ TEST_F(DrawOrder, SquareWhoseTransformWasRemovedIsLoggedAndSkipped)
     EXPECT_EQ(log.Count("Graphics", Debug::Level::Error, "Square comopnent has no transform!"), 2u);
     EXPECT_TRUE(Near(WorldPixel(3.0f, 0.0f), TestSupport::kGreen));
 }
-// The update's scopes as the profiler overlay names them: "Graphics/Setup render/Sort" and so on.
-std::vector<std::string> ScopePaths(const std::vector<Debug::ProfileNode>& nodes, int32_t index,
-                                    const std::string& prefix)
-{
-    std::vector<std::string> paths;
-    for (int32_t child : nodes[static_cast<size_t>(index)].children)
-    {
-        std::string path = prefix + nodes[static_cast<size_t>(child)].name;
-        paths.push_back(path);
-        for (const std::string& below : ScopePaths(nodes, child, path + "/"))
-            paths.push_back(below);
-    }
-    return paths;
-}
-
 TEST_F(DrawOrder, UpdateOpensTheNamedScopesAndSkipsParticleUpdateWhenPaused)
 {
     const std::vector<std::string> drawing = {
@@ -295,7 +274,8 @@ TEST_F(DrawOrder, UpdateOpensTheNamedScopesAndSkipsParticleUpdateWhenPaused)
         if (!paused)
             expected.push_back("Graphics/Particle Update");
         expected.insert(expected.end(), drawing.begin(), drawing.end());
-        EXPECT_EQ(ScopePaths(Debug::Profiler::TakeFrame(), 0, ""), expected) << "paused " << paused;
+        EXPECT_EQ(TestSupport::ScopePaths(Debug::Profiler::TakeFrame(), 0, ""), expected)
+            << "paused " << paused;
     }
 }
 } // namespace

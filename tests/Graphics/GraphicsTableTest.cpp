@@ -5,6 +5,7 @@
 #include "Graphics/Particles/Terminators.h"
 #include "Graphics/Particles/Updaters.h"
 #include "Objects/ScriptTypesWorld.h"
+#include "Support/LogCapture.h"
 #include "Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,16 @@ TEST_F(GraphicsTable, SpawnParticlesArgumentErrorsSpawnNothing)
          "error: bad argument #3 to 'SpawnParticles' (number expected"},
         {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, nil, nil, nil, nil, {})",
          "error: bad argument #11 to 'SpawnParticles' (number expected, got table)"},
+        // A life or fade that is not finite would make an effect that is never removed.
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 0 / 0)",
+         "error: bad argument #7 to 'SpawnParticles' (life must be finite)"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, math.huge)", "error: life must be finite"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 1e39)", "error: life must be finite"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 1, 0 / 0)",
+         "error: bad argument #8 to 'SpawnParticles' (fade must be finite)"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 1, -math.huge)", "error: fade must be finite"},
+        {"Graphics:SpawnParticles(0, 0, nil, nil, nil, nil, 3e38, 3e38)",
+         "error: bad argument #8 to 'SpawnParticles' (life + fade must be finite)"},
     });
     EXPECT_TRUE(graphics().oneShotEffects.empty());
     ASSERT_EQ(Eval("Graphics:SpawnParticles(0, 0, nil, 0)"), "");
@@ -126,6 +137,25 @@ TEST_F(GraphicsTable, CameraKeepsItsHeightAndALevelLoadResetsIt)
     root().levelPath = "Levels/Particles.lvl";
     ASSERT_TRUE(root().LoadLevel(game));
     ExpectCases({{"return Graphics:GetCamera()", "0.0,0.0,20.0"}});
+}
+
+// A view height of 0, below 0 or not finite would make a singular projection: the call is refused with
+// a warning and the camera stays where it was.
+TEST_F(GraphicsTable, SetCameraRefusesViewHeightsThatMakeNoView)
+{
+    ASSERT_EQ(Eval("Graphics:SetCamera(1, 2, 8)"), "");
+    for (const char* height : {"0", "-0.0", "-5", "0 / 0", "math.huge", "-math.huge", "1e39"})
+    {
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Eval(std::string("Graphics:SetCamera(3, 4, ") + height + ")"), "") << height;
+        EXPECT_EQ(log.Count("Graphics", Debug::Level::Warning,
+                            "Camera view height must be finite and above 0, keeping the old camera"),
+                  1u)
+            << height;
+        EXPECT_EQ(log.Lines().size(), 1u) << height;
+        EXPECT_EQ(Eval("return Graphics:GetCamera()"), "1.0,2.0,8.0") << height;
+    }
+    ExpectCases({{"Graphics:SetCamera(3, 4, 0.5) return Graphics:GetCamera()", "3.0,4.0,0.5"}});
 }
 
 TEST_F(GraphicsTable, ScreenSizeAndScreenToWorldBeforeAndAfterAResize)

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -26,46 +28,51 @@ using TestSupport::Rgba;
 
 const Rgba kYellow = {255, 255, 0, 255};
 
-// An RGBA PNG whose quadrants are red (top left), green (top right), blue (bottom left) and yellow,
-// `size` pixels square.
-TestSupport::Bytes QuadrantPng(uint32_t size)
+// A `size` pixels square RGBA PNG whose pixel (x, y) is colour(x, y). The rows are sized up front and
+// filled in place.
+template <typename Colour> TestSupport::Bytes FilledPng(uint32_t size, Colour colour)
 {
-    TestSupport::RawImage image{size, size, 4, {}};
+    TestSupport::RawImage image{size, size, 4, TestSupport::Bytes(size_t{size} * size * 4)};
     for (uint32_t y = 0; y < size; ++y)
     {
         for (uint32_t x = 0; x < size; ++x)
         {
-            bool right = x >= size / 2, bottom = y >= size / 2;
-            uint8_t r = (!right || bottom) && !(bottom && !right) ? 255 : 0;
-            uint8_t g = right ? 255 : 0;
-            uint8_t b = bottom && !right ? 255 : 0;
-            image.data.insert(image.data.end(), {r, g, b, 255});
+            std::array<uint8_t, 4> pixel = colour(x, y);
+            std::copy(pixel.begin(), pixel.end(), image.data.begin() + (size_t{y} * size + x) * 4);
         }
     }
     return TestSupport::MakePng(image, {0});
 }
 
+// An RGBA PNG whose quadrants are red (top left), green (top right), blue (bottom left) and yellow,
+// `size` pixels square.
+TestSupport::Bytes QuadrantPng(uint32_t size)
+{
+    return FilledPng(size,
+                     [size](uint32_t x, uint32_t y)
+                     {
+                         bool right = x >= size / 2, bottom = y >= size / 2;
+                         uint8_t r = (!right || bottom) && !(bottom && !right) ? 255 : 0;
+                         uint8_t g = right ? 255 : 0;
+                         uint8_t b = bottom && !right ? 255 : 0;
+                         return std::array<uint8_t, 4>{r, g, b, 255};
+                     });
+}
+
 TestSupport::Bytes SolidPng(uint8_t r, uint8_t g, uint8_t b)
 {
-    TestSupport::RawImage image{2, 2, 4, {}};
-    for (int i = 0; i < 4; ++i)
-        image.data.insert(image.data.end(), {r, g, b, 255});
-    return TestSupport::MakePng(image, {0});
+    return FilledPng(2, [=](uint32_t, uint32_t) { return std::array<uint8_t, 4>{r, g, b, 255}; });
 }
 
 // A font whose cell of byte b is solid (b, 255 - b, 128): a pixel names the cell that was drawn.
 TestSupport::Bytes CellFontPng()
 {
-    TestSupport::RawImage image{64, 64, 4, {}};
-    for (uint32_t y = 0; y < 64; ++y)
-    {
-        for (uint32_t x = 0; x < 64; ++x)
-        {
-            uint8_t byte = static_cast<uint8_t>(16 * (y / 4) + x / 4);
-            image.data.insert(image.data.end(), {byte, static_cast<uint8_t>(255 - byte), 128, 255});
-        }
-    }
-    return TestSupport::MakePng(image, {0});
+    return FilledPng(64,
+                     [](uint32_t x, uint32_t y)
+                     {
+                         uint8_t byte = static_cast<uint8_t>(16 * (y / 4) + x / 4);
+                         return std::array<uint8_t, 4>{byte, static_cast<uint8_t>(255 - byte), 128, 255};
+                     });
 }
 
 Rgba Cell(unsigned char byte)

@@ -5,6 +5,7 @@
 #include "Input/InputSystem.h"
 #include "Platform/Window.h"
 #include "Platform/WindowConstants.h"
+#include "Support/InputEvents.h"
 #include "Support/LogCapture.h"
 #include "Support/ShaderFiles.h"
 #include "Support/SpecialFiles.h"
@@ -22,6 +23,7 @@
 namespace
 {
 using Input::InputEvent;
+using namespace TestSupport::Events;
 using TestSupport::LogCapture;
 using TestSupport::TempDirectory;
 
@@ -33,32 +35,6 @@ Core::GameSettings Settings()
     settings.multithreaded = false;
     settings.fullscreen = false;
     return settings;
-}
-
-InputEvent Make(Input::EventType type, int32_t a = 0, int32_t b = 0, int32_t extra1 = 0)
-{
-    InputEvent event;
-    event.type = type;
-    event.a = a;
-    event.b = b;
-    event.extra1 = extra1;
-    return event;
-}
-
-InputEvent Flag(Input::EventType type, bool flag)
-{
-    InputEvent event;
-    event.type = type;
-    event.flag = flag;
-    return event;
-}
-
-InputEvent Dropped(const char* path)
-{
-    InputEvent event;
-    event.type = Input::FileDropped;
-    event.path = path != nullptr ? new std::string(path) : nullptr;
-    return event;
 }
 
 // A frame as the main loop runs it: count it, swap in the inbound events, process, dispose.
@@ -147,9 +123,9 @@ TEST(DemoFile, RecordingWritesHeadersAndEventLinesAndReadsBack)
         {Make(Input::MouseDown, 320, 240, 1), "[9] MouseDown (1: 320, 240)"},
         {Make(Input::MouseUp, -32768, 32767, 3), "[10] MouseUp (3: -32768, 32767)"},
         {Flag(Input::MouseWheel, false), "[11] MouseWheel (false)"},
-        {Dropped("Levels/Arena (old).lvl"), "[12] FileDropped (Levels/Arena (old).lvl)"},
-        {Dropped(""), "[12] FileDropped ()"},
-        {Dropped(nullptr), "[12] FileDropped"},
+        {DroppedCopy("Levels/Arena (old).lvl"), "[12] FileDropped (Levels/Arena (old).lvl)"},
+        {DroppedCopy(""), "[12] FileDropped ()"},
+        {DroppedCopy(nullptr), "[12] FileDropped"},
         {Make(Input::Close), "[3] Close ()"},
     };
     std::vector<std::string> expected;
@@ -393,7 +369,7 @@ TEST(DemoFile, PathsOfSkippedAndUnplayedFramesAreReleased)
     game.input.replayMode = Core::ReplayPlay;
     game.input.OpenDemo((folder.Path() / "demo.txt").c_str());
     ASSERT_EQ(game.input.demoFrames.size(), 2u);
-    std::vector<InputEvent> live = {Dropped("live")};
+    std::vector<InputEvent> live = {DroppedCopy("live")};
     EXPECT_TRUE(Frame(game, live).empty()) << "the live drop is disposed of";
     EXPECT_EQ(game.input.demoFrames.size(), 1u);
 }

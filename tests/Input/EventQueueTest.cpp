@@ -1,5 +1,6 @@
 #include "Input/EventQueue.h"
 #include "Input/InputSystem.h"
+#include "Support/InputEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -11,22 +12,7 @@ namespace
 {
 using Input::EventQueue;
 using Input::InputEvent;
-
-InputEvent Key(int32_t key)
-{
-    InputEvent event;
-    event.type = Input::KeyDown;
-    event.key = key;
-    return event;
-}
-
-InputEvent Dropped(std::string* path)
-{
-    InputEvent event;
-    event.type = Input::FileDropped;
-    event.path = path;
-    return event;
-}
+using namespace TestSupport::Events;
 
 TEST(InputEvent, StartsFullyInitialised)
 {

@@ -1,6 +1,7 @@
 #include "Core/Game.h"
 #include "Core/Window.h"
 #include "Input/InputSystem.h"
+#include "Support/InputEvents.h"
 #include "Support/TestWindow.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 namespace
 {
 using Input::InputEvent;
+using namespace TestSupport::Events;
 
 constexpr int32_t kPause = 0x13;
 constexpr int32_t kF1 = 0x70;
@@ -24,23 +26,6 @@ Core::GameSettings Settings(bool debugKeys)
     settings.fullscreen = false;
     settings.debugKeys = debugKeys;
     return settings;
-}
-
-InputEvent Make(Input::EventType type, int32_t a = 0, int32_t b = 0)
-{
-    InputEvent event;
-    event.type = type;
-    event.a = a;
-    event.b = b;
-    return event;
-}
-
-InputEvent Activate(bool active)
-{
-    InputEvent event;
-    event.type = Input::Activate;
-    event.flag = active;
-    return event;
 }
 
 // Runs one frame's event processing on the given events.

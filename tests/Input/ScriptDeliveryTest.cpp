@@ -1,5 +1,6 @@
 // Delivery of the frame's events to script handlers, with real scripts in a live Lua state.
 #include "Lua/ScriptWorld.h"
+#include "Support/InputEvents.h"
 #include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -10,45 +11,12 @@
 namespace
 {
 using Input::InputEvent;
+using namespace TestSupport::Events;
 using Records = std::vector<std::string>;
 
 std::string InputScript(const std::string& name)
 {
     return std::string(QS_SOURCE_DIR) + "/tests/Fixtures/Input/Scripts/" + name;
-}
-
-InputEvent Make(Input::EventType type, int32_t a = 0, int32_t b = 0)
-{
-    InputEvent event;
-    event.type = type;
-    event.a = a;
-    event.b = b;
-    return event;
-}
-
-InputEvent Flag(Input::EventType type, bool flag)
-{
-    InputEvent event;
-    event.type = type;
-    event.flag = flag;
-    return event;
-}
-
-InputEvent Mouse(Input::EventType type, int32_t x, int32_t y, int32_t button)
-{
-    InputEvent event = Make(type, x, y);
-    event.extra1 = button;
-    return event;
-}
-
-InputEvent Dropped(std::string* path, int32_t x, int32_t y)
-{
-    InputEvent event;
-    event.type = Input::FileDropped;
-    event.path = path;
-    event.extra1 = x;
-    event.extra2 = y;
-    return event;
 }
 
 // The script world with the input system's update ahead of the Lua update, as in the game.

@@ -28,6 +28,7 @@
 // xvfb-run, where the XvfbInner tests drive windows with xdotool.
 namespace
 {
+using TestSupport::ChildOutput;
 using TestSupport::ProcessResult;
 using TestSupport::RunProcess;
 
@@ -154,9 +155,9 @@ TEST(XvfbInput, UnderARealDisplay)
     ProcessResult result = RunProcess(
         {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=XvfbInner.*"},
         std::filesystem::current_path().string(), {"QS_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << ChildOutput(result.output) << ChildOutput(result.errors);
+    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << ChildOutput(result.output);
+    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << ChildOutput(result.output);
 }
 
 // The window-mode tests again, with a window manager managing the window.
@@ -171,9 +172,9 @@ TEST(XvfbInput, UnderARealDisplayWithAWindowManager)
         {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c",
          std::string(kOpenbox) + " & sleep 1; exec \"$0\" --gtest_filter=XvfbInner.Fullscreen*", self},
         std::filesystem::current_path().string(), {"QS_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << ChildOutput(result.output) << ChildOutput(result.errors);
+    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << ChildOutput(result.output);
+    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << ChildOutput(result.output);
 }
 
 TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)
@@ -311,8 +312,19 @@ std::string Query(const std::vector<std::string>& args)
     return RunProcess(command, ".", {}, 0, 15, 15000).output;
 }
 
-// The game started windowed or fullscreen; F11 pressed twice. After each switch the window must be
-// shown, hold the focus, cover the screen or have its own size, take keys, and the game must run on.
+// Where xdotool finds the window: the text after "Position: " up to the screen number.
+std::string PositionOf(const std::string& geometry)
+{
+    size_t at = geometry.find("Position: ");
+    if (at == std::string::npos)
+        return "";
+    at += 10;
+    return geometry.substr(at, geometry.find(' ', at) - at);
+}
+
+// The game started windowed or fullscreen; F11 pressed four times. After each switch the window must be
+// shown, hold the focus, take keys, and either cover the screen exactly, at (0, 0), or have its own
+// size at the place it had the first time it was windowed; the game must run on.
 void SwitchTwiceWithF11(bool startFullscreen)
 {
     TestSupport::TempDirectory folder;
@@ -326,21 +338,23 @@ void SwitchTwiceWithF11(bool startFullscreen)
         {
             game = RunProcess({QS_GAME_EXECUTABLE, "--fullscreen", startFullscreen ? "y" : "n", "--width",
                                "800", "--height", "600"},
-                              folder.Path().string(), {}, 0, 15, 20000);
+                              folder.Path().string(), {}, 0, 15, 30000);
         });
     std::string id = FindWindow("quellstorm");
     ASSERT_FALSE(id.empty());
     Xdotool({"windowfocus", "--sync", id});
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::string windowedAt = startFullscreen ? "" : PositionOf(Query({"getwindowgeometry", id}));
 
-    const char* keys[] = {"q", "w"};
+    const char* keys[] = {"q", "w", "e", "r"};
     bool fullscreen = startFullscreen;
     for (const char* key : keys)
     {
         Xdotool({"key", "F11"});
         fullscreen = !fullscreen;
+        const char* size = fullscreen ? "1280x1024" : "800x600";
         // The switch settles within a few frames; the window is looked at until then.
-        std::string visible, focus, geometry;
+        std::string visible, focus, geometry, position;
         for (int attempt = 0; attempt < 50; ++attempt)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -348,14 +362,22 @@ void SwitchTwiceWithF11(bool startFullscreen)
             focus = Query({"getwindowfocus"});
             focus = focus.substr(0, focus.find('\n'));
             geometry = Query({"getwindowgeometry", id});
+            position = PositionOf(geometry);
+            bool placed = fullscreen ? position == "0,0" : windowedAt.empty() || position == windowedAt;
             if (visible.find(id) != std::string::npos && focus == id &&
-                geometry.find(fullscreen ? "1280x1024" : "800x600") != std::string::npos)
+                geometry.find(size) != std::string::npos && placed)
                 break;
         }
         const char* mode = fullscreen ? "fullscreen" : "windowed";
         EXPECT_NE(visible.find(id), std::string::npos) << "shown, " << mode;
         EXPECT_EQ(focus, id) << "focused, " << mode;
-        EXPECT_NE(geometry.find(fullscreen ? "1280x1024" : "800x600"), std::string::npos) << mode << geometry;
+        EXPECT_NE(geometry.find(size), std::string::npos) << mode << geometry;
+        if (fullscreen)
+            EXPECT_EQ(position, "0,0") << "fullscreen covers the screen exactly, switch " << key << geometry;
+        else if (windowedAt.empty())
+            windowedAt = position;
+        else
+            EXPECT_EQ(position, windowedAt) << "windowed where it was before, switch " << key << geometry;
         Xdotool({"key", key});
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
@@ -364,6 +386,7 @@ void SwitchTwiceWithF11(bool startFullscreen)
     EXPECT_EQ(game.exitCode, 0) << game.output << game.errors;
     EXPECT_NE(game.output.find("key Q"), std::string::npos) << game.output;
     EXPECT_NE(game.output.find("key W"), std::string::npos) << game.output;
+    EXPECT_NE(game.output.find("key R"), std::string::npos) << game.output;
     EXPECT_EQ(game.output.find("pausing game"), std::string::npos) << game.output;
 }
 } // namespace

@@ -70,8 +70,15 @@ TEST_F(HostileScripts, ReplacedUpvaluesOfEngineClosuresRaiseErrors)
         {"local _, game = debug.getupvalue(Game.SetDebugDraw, 1) debug.setupvalue(Audio.SetPitch, 1, game) "
          "return Audio:SetPitch(1)",
          "error: Audio function has lost its engine object"},
+        {"debug.setupvalue(Graphics.GetCamera, 1, 42) return Graphics:GetCamera()",
+         "error: Graphics function has lost its engine object"},
+        {"local _, audio = debug.getupvalue(Audio.SetPitch, 1) debug.setupvalue(Graphics.SpawnParticles, 1, "
+         "audio) "
+         "Graphics:SpawnParticles(0, 0)",
+         "error: Graphics function has lost its engine object"},
         // The closures left alone still work.
         {"return type(Physics:GetDrag())", "number"},
+        {"return math.type(Graphics:GetScreenSize())", "integer"},
     });
 
     RunScript(root(), "ReplacedUpvalues.lua");

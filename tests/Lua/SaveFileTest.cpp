@@ -479,7 +479,8 @@ TEST(SaveFileKill, KillDuringSaveLeavesTheLastCompleteFile)
             TestSupport::RunProcess({self, "--gtest_filter=SaveFileKillChild.*"}, ".",
                                     {"QS_SAVE_KILL_CHILD=1", "XDG_DATA_HOME=" + home.Path().string()},
                                     delay(random), SIGKILL, 60000, 1, "started");
-        ASSERT_EQ(result.signal == SIGKILL || result.exitCode == -1, true) << result.output << result.errors;
+        ASSERT_EQ(result.signal == SIGKILL || result.exitCode == -1, true)
+            << TestSupport::ChildOutput(result.output) << TestSupport::ChildOutput(result.errors);
         if (!fs::exists(file))
             continue;
         lua_State* L = luaL_newstate();

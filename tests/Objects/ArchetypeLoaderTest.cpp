@@ -10,6 +10,7 @@
 #include "Support/SpecialFiles.h"
 #include "Support/TempDirectory.h"
 
+#include "Support/LiveNames.h"
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -72,17 +73,7 @@ public:
         return result;
     }
 
-    // The names of the root's objects that are not marked, in store order.
-    std::vector<std::string> LiveNames()
-    {
-        std::vector<std::string> names;
-        for (GameObject& object : game.rootSpace.GetObjectFactory().Objects())
-        {
-            if (!object.destroyed)
-                names.push_back(object.name);
-        }
-        return names;
-    }
+    std::vector<std::string> LiveNames() { return TestSupport::LiveNames(game.rootSpace); }
 
     GameObject* Find(const std::string& name)
     {
@@ -308,6 +299,29 @@ TEST_F(LevelWorld, MembersAreAppliedThroughTheSetters)
     EXPECT_TRUE(
         log.Contains("Space", Debug::Level::Error, "Failed to initialise component Transform from table"));
     EXPECT_EQ(Find("Bad"), nullptr);
+}
+
+// A level's Rotation and Scale that are not finite as 32-bit floats are refused with a warning each;
+// the level loads with the defaults in their place, and the child of the refused parent stays finite.
+TEST_F(LevelWorld, NonFiniteTransformValuesOfALevelAreRefused)
+{
+    LogCapture log;
+    ASSERT_TRUE(LoadLevel("Levels/NonFiniteTransform.lvl"));
+    EXPECT_EQ(log.Count("Physics", Debug::Level::Warning, "Transform rotation must be finite"), 2u);
+    EXPECT_EQ(log.Count("Physics", Debug::Level::Warning, "Transform scale must be finite"), 2u);
+    for (const char* name : {"Huge", "Parent"})
+    {
+        Components::TransformComponent* t = TransformOf(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->rotation, 0.0f) << name;
+        EXPECT_EQ(t->scale[0], 1.0f) << name;
+        EXPECT_EQ(t->scale[1], 1.0f) << name;
+    }
+    float x = 0.0f, y = 0.0f;
+    ASSERT_NE(TransformOf("Child"), nullptr);
+    TransformOf("Child")->GetWorldPosition(x, y);
+    EXPECT_EQ(x, 2.0f);
+    EXPECT_EQ(y, 2.0f);
 }
 
 TEST_F(LevelWorld, ScriptAndSpriteShortForms)

@@ -8,6 +8,7 @@
 #include "Support/LogCapture.h"
 #include "Support/TempDirectory.h"
 
+#include "Support/LiveNames.h"
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -60,16 +61,7 @@ public:
         return ok;
     }
 
-    std::vector<std::string> LiveNames()
-    {
-        std::vector<std::string> names;
-        for (GameObject& object : game.rootSpace.GetObjectFactory().Objects())
-        {
-            if (!object.destroyed)
-                names.push_back(object.name);
-        }
-        return names;
-    }
+    std::vector<std::string> LiveNames() { return TestSupport::LiveNames(game.rootSpace); }
 
     TestSupport::TempDirectory folder;
     TestSupport::ScopedWorkingDirectory cwd;

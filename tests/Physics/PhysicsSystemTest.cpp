@@ -1,6 +1,6 @@
 #include "Physics/PhysicsSystem.h"
-#include "Debug/Profiler.h"
 #include "Physics/PhysicsWorld.h"
+#include "Support/ProfileScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -373,21 +373,6 @@ TEST_F(PhysicsWorld, DebugDrawQueuesOutlinesAndArrows)
     EXPECT_TRUE(game.graphics.debugLines.empty());
 }
 
-// The scopes below a node as paths, "Physics/Collision Response/SendEvent", in the order of the nodes.
-std::vector<std::string> ScopePaths(const std::vector<Debug::ProfileNode>& nodes, int32_t index,
-                                    const std::string& prefix)
-{
-    std::vector<std::string> paths;
-    for (int32_t child : nodes[static_cast<size_t>(index)].children)
-    {
-        std::string path = prefix + nodes[static_cast<size_t>(child)].name;
-        paths.push_back(path);
-        for (const std::string& below : ScopePaths(nodes, child, path + "/"))
-            paths.push_back(below);
-    }
-    return paths;
-}
-
 // The update's scopes come in the order of its steps: the detection before the outlines, and no
 // detection scope without a live collider, on either detection path.
 TEST_F(PhysicsWorld, UpdateScopesInTheOrderOfItsSteps)
@@ -429,7 +414,7 @@ TEST_F(PhysicsWorld, UpdateScopesInTheOrderOfItsSteps)
                 }
                 const std::vector<std::string>& expected =
                     withColliders ? (debugDraw ? drawn : touching) : empty;
-                EXPECT_EQ(ScopePaths(Debug::Profiler::TakeFrame(), 0, ""), expected)
+                EXPECT_EQ(TestSupport::ScopePaths(Debug::Profiler::TakeFrame(), 0, ""), expected)
                     << "broad phase " << broadPhase << ", colliders " << withColliders << ", debug draw "
                     << debugDraw;
                 game.debugDraw = false;

@@ -31,6 +31,8 @@ protected:
             // Lane 40: two circles at one place.
             "{Name = 'TwinA', Transform = {Position = {5, 40}}, Collider = {}}",
             "{Name = 'TwinB', Transform = {Position = {5, 40}}, Collider = {}}",
+            // Lane 50: one circle for rays of any length.
+            "{Name = 'Long', Transform = {Position = {15, 50}}, Collider = {}}",
         };
         for (const char* table : objects)
             Make("made", table);
@@ -65,6 +67,12 @@ TEST_F(RaycastWorld, Rays)
         {"return Hits(0, 40, 10, 0)", "TwinA@4.50(4.50,40.00) TwinB@4.50(4.50,40.00)"},
         {"return Hits(10, 40, -10, 0)", "TwinA@4.50(5.50,40.00) TwinB@4.50(5.50,40.00)"},
         {"return select('#', Physics:Raycast(0, 50, 10, 0))", "0"},
+        {"return Hits(0, 50, 5e17, 0)", "Long@14.50(14.50,50.00)"},
+        {"return Hits(0, 50, 1e18, 0)", "Long@14.50(14.50,50.00)"},
+        {"return Hits(0, 50, 3e38, 0)", "Long@14.50(14.50,50.00)"},
+        {"return Hits(30, 50, -1e20, 0)", "Long@14.50(15.50,50.00)"},
+        {"return Hits(0, 50, 1e18, 1e18)", ""},
+        {"return Hits(0, 50, -1e18, 0)", ""},
         {"return (Physics:Raycast(0, 10, 10, 0)).Object.Name", "Near"},
         {"return #{ Physics:Raycast(0, 10, 10, 0) }", "2"},
         {"return Game.Physics == Physics", "true"},

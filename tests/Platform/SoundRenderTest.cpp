@@ -15,18 +15,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
 using namespace Platform::Sound;
 using TestSupport::Recording;
 using TestSupport::Span;
-
-const char* const kScenarios[] = {"levels", "loops", "streams", "groups"};
 
 std::string InnerFolder()
 {
@@ -182,6 +180,20 @@ void Streams()
     EXPECT_EQ(stopped.Stop(), Result::Ok);
 }
 
+// One cycle of a 1000 Hz tone (48 frames) as a stream looped 999 times: a second of tone, though a
+// buffer holds only some of its passes.
+void ShortLoop()
+{
+    Output out;
+    Sound cycle = out.Load("cycle.wav", true);
+    Channel channel;
+    ASSERT_EQ(out.system.PlaySound(cycle, out.effects, true, channel), Result::Ok);
+    EXPECT_EQ(channel.SetMode(Mode::LoopNormal), Result::Ok);
+    EXPECT_EQ(channel.SetLoopCount(999), Result::Ok);
+    EXPECT_EQ(channel.SetPaused(false), Result::Ok);
+    WaitUntilEnded(channel);
+}
+
 // The audio system and two Audio components: music 440 Hz and an effect 660 Hz, both looping, 0.6 s
 // each phase: both; music group paused; game paused (silence); both; music and effects group volume 0.5
 // with the components' own 0.5 and 1.
@@ -231,11 +243,12 @@ TEST(SoundRenderInner, Scenario)
     if (scenario == nullptr)
         GTEST_SKIP() << "runs with the wave writer from SoundRender";
     const std::map<std::string, void (*)()> scenarios = {
-        {"levels", Levels}, {"loops", Loops}, {"streams", Streams}, {"groups", Groups}};
+        {"levels", Levels}, {"loops", Loops}, {"streams", Streams}, {"groups", Groups}, {"short", ShortLoop}};
     scenarios.at(scenario)();
 }
 
-// Every scenario's recording, rendered once, all at the same time.
+// Each scenario's recording, rendered the first time a test asks for it: a test process renders only the
+// scenario it checks.
 class Renders
 {
 public:
@@ -244,8 +257,16 @@ public:
         static Renders renders;
         return renders;
     }
-    const Recording& Of(const std::string& scenario) { return recordings[scenario]; }
-    const std::string& Failure(const std::string& scenario) { return failures[scenario]; }
+    const Recording& Of(const std::string& scenario)
+    {
+        Render(scenario);
+        return recordings[scenario];
+    }
+    const std::string& Failure(const std::string& scenario)
+    {
+        Render(scenario);
+        return failures[scenario];
+    }
 
 private:
     Renders()
@@ -258,36 +279,30 @@ private:
                        WriteTones((root / "steps.ogg").string(), {{440.0, 0.5, 0.5}, {880.0, 0.5, 0.5}}) &&
                        WriteTones((root / "long.ogg").string(), {{440.0, 0.5, 1.5}}) &&
                        WriteTones((root / "music.ogg").string(), {{440.0, 0.3, 1.0}}) &&
-                       WriteTones((root / "effect.wav").string(), {{660.0, 0.3, 1.0}});
+                       WriteTones((root / "effect.wav").string(), {{660.0, 0.3, 1.0}}) &&
+                       WriteTones((root / "cycle.wav").string(), {{1000.0, 0.5, 0.001}});
         EXPECT_TRUE(written);
+    }
+
+    void Render(const std::string& scenario)
+    {
+        if (recordings.count(scenario) != 0)
+            return;
+        const std::filesystem::path root = folder.Path();
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::map<std::string, std::future<TestSupport::ProcessResult>> running;
-        for (const char* scenario : kScenarios)
-        {
-            const std::string output = (root / (std::string(scenario) + ".wav")).string();
-            const std::string config = (root / (std::string(scenario) + ".conf")).string();
-            std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 48000\n"
-                                     "sample-type = float32\nhrtf = false\noutput-limiter = false\n"
-                                     "[wave]\nfile = "
-                                  << output << "\n";
-            std::vector<std::string> environment = {"ALSOFT_CONF=" + config,
-                                                    std::string("QS_SOUND_SCENARIO=") + scenario,
-                                                    "QS_SOUND_RENDER_DIR=" + root.string()};
-            running[scenario] = std::async(std::launch::async,
-                                           [self, environment, root]
-                                           {
-                                               return TestSupport::RunProcess(
-                                                   {self, "--gtest_filter=SoundRenderInner.Scenario"},
-                                                   root.string(), environment, 0, 15, 60000);
-                                           });
-        }
-        for (auto& [scenario, result] : running)
-        {
-            TestSupport::ProcessResult done = result.get();
-            if (done.exitCode != 0)
-                failures[scenario] = done.output + done.errors;
-            recordings[scenario] = TestSupport::ReadRecording((root / (scenario + ".wav")).string());
-        }
+        const std::string output = (root / (scenario + ".wav")).string();
+        const std::string config = (root / (scenario + ".conf")).string();
+        std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 48000\n"
+                                 "sample-type = float32\nhrtf = false\noutput-limiter = false\n"
+                                 "[wave]\nfile = "
+                              << output << "\n";
+        std::vector<std::string> environment = {"ALSOFT_CONF=" + config, "QS_SOUND_SCENARIO=" + scenario,
+                                                "QS_SOUND_RENDER_DIR=" + root.string()};
+        TestSupport::ProcessResult done = TestSupport::RunProcess(
+            {self, "--gtest_filter=SoundRenderInner.Scenario"}, root.string(), environment, 0, 15, 60000);
+        if (done.exitCode != 0)
+            failures[scenario] = TestSupport::ChildOutput(done.output + done.errors);
+        recordings[scenario] = TestSupport::ReadRecording(output);
     }
 
     TestSupport::TempDirectory folder;
@@ -409,5 +424,21 @@ TEST_F(SoundRender, GroupPauseGamePauseAndVolumes)
     EXPECT_NEAR(effect(3) / effect0, 1.0, 0.03);
     EXPECT_NEAR(music(4) / music0, 0.5, 0.03);
     EXPECT_NEAR(effect(4) / effect0, 0.5, 0.03);
+}
+TEST_F(SoundRender, AStreamOfOneCycleLoopsWithoutAGap)
+{
+    const Recording& recording = Render("short");
+    if (!InnerFolder().empty())
+        GTEST_SKIP();
+    // Joined only across the quiet of a zero crossing: a gap of half a millisecond splits the tone.
+    std::vector<Span> bursts = TestSupport::FindBursts(recording, kThreshold, 0.0005);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].Seconds(recording.rate), 1.0, 0.01);
+    EXPECT_NEAR(TestSupport::ZeroCrossingFrequency(recording, bursts[0]), 1000.0, 2.0);
+    const size_t tenth = static_cast<size_t>(recording.rate / 10);
+    const double first = TestSupport::SineAmplitude(recording, {bursts[0].begin, bursts[0].begin + tenth});
+    const double last = TestSupport::SineAmplitude(recording, {bursts[0].end - tenth, bursts[0].end});
+    EXPECT_GT(first, 0.2);
+    EXPECT_NEAR(last / first, 1.0, 0.02);
 }
 } // namespace

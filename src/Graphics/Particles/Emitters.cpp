@@ -40,7 +40,7 @@ bool ParticleEmitter::EmitParticle(ParticleSystem& system)
 }
 
 EmitConstant::EmitConstant(const ParticleSystem& system, float rate)
-    : ParticleEmitter(system), interval(rate == 0.0f ? -1.0f : 1.0f / rate), countdown(interval)
+    : ParticleEmitter(system), interval(rate > 0.0f ? 1.0f / rate : -1.0f), countdown(interval)
 {
 }
 

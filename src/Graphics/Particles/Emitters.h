@@ -54,7 +54,7 @@ public:
     uint32_t Emit(ParticleSystem& system, float dt, float time, float now) override;
     std::unique_ptr<ParticleEmitter> Clone() const override;
 
-    float interval; // seconds; -1 for a rate of 0
+    float interval; // seconds; -1 for a rate of 0 or below (1 / -inf would be -0, which passes)
     float countdown;
 
 private:

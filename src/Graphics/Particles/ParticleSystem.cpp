@@ -12,7 +12,8 @@
 #include "Platform/GLContext.h"
 
 #include <algorithm>
-#include <source_location>
+#include <cassert>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -23,9 +24,9 @@ namespace
 // The name this file's GL error checks report.
 constexpr const char* kSourceFile = "Graphics\\Particles\\ParticleSystem";
 
-void CheckGL(std::source_location where = std::source_location::current())
+void CheckGL(int32_t line = __builtin_LINE())
 {
-    CheckGLError(kSourceFile, static_cast<int32_t>(where.line()));
+    CheckGLError(kSourceFile, line);
 }
 
 // The first system built on a context builds the shared program; a failed build is tried again by the
@@ -153,6 +154,7 @@ Particle* ParticleSystem::Append()
 {
     if (aliveCount >= maxParticles)
         return nullptr;
+    assert(particles != nullptr);
     return &particles[aliveCount++];
 }
 
@@ -189,6 +191,14 @@ void ParticleSystem::Update(float dt, float time, float now)
             for (const auto& updater : updaters)
                 updater->Update(*this, p, dt, time, now);
         }
+        else if (std::isnan(p.life))
+        {
+            // A life that is not a number never runs out, and no terminator's test would hold: the
+            // particle leaves at once.
+            std::swap(particles[i], particles[aliveCount - 1]);
+            --aliveCount;
+            continue;
+        }
         else if (terminator != nullptr)
         {
             for (const auto& updater : updaters)
@@ -199,6 +209,7 @@ void ParticleSystem::Update(float dt, float time, float now)
             if (terminator->Terminate(*this, p, dt, time, now))
             {
                 // The last particle takes this place and is processed next, at the same index.
+                assert(i < aliveCount && aliveCount <= maxParticles);
                 std::swap(particles[i], particles[aliveCount - 1]);
                 --aliveCount;
                 continue;

@@ -13,7 +13,10 @@ namespace
 constexpr double kQueueAhead = 1.0; // seconds of a looped sound queued ahead of the play position
 constexpr int32_t kMaxQueuedPasses = 64;
 constexpr int32_t kStreamBuffers = 8;
-constexpr int32_t kStreamChunksPerSecond = 8; // a stream buffer holds 0.125 s
+constexpr int32_t kStreamChunksPerSecond = 8;                                // a stream buffer holds 0.125 s
+constexpr int64_t kMaxStreamChunk = kMaxSampleRate / kStreamChunksPerSecond; // frames
+// A looped stream shorter than a buffer starts at most this many passes in one; the rest go to the next.
+constexpr int32_t kMaxPassesPerBuffer = 64;
 
 ALenum Format16(int32_t channels)
 {
@@ -69,10 +72,11 @@ void FeedSound(State& state, ChannelState& channel)
 bool FillStreamBuffer(ChannelState& channel, ALuint buffer)
 {
     const DecodedFormat& format = channel.decoder->Format();
-    const int64_t chunk = std::max<int64_t>(format.sampleRate / kStreamChunksPerSecond, 1);
+    const int64_t chunk = std::clamp<int64_t>(format.sampleRate / kStreamChunksPerSecond, 1, kMaxStreamChunk);
     std::vector<int16_t> samples(static_cast<size_t>(chunk * format.channels));
     int64_t filled = 0;
     bool rewound = false;
+    int32_t rewinds = 0;
     while (filled < chunk)
     {
         int64_t read = channel.decoder->Read(samples.data() + filled * format.channels, chunk - filled);
@@ -85,17 +89,17 @@ bool FillStreamBuffer(ChannelState& channel, ALuint buffer)
         }
         filled += read;
         rewound = false;
-        if (filled < chunk)
+        if (filled == chunk || rewinds == kMaxPassesPerBuffer)
+            break;
+        // The end of a pass: the next one starts in the same buffer when the loop allows.
+        if (channel.passes >= AllowedPasses(channel) || !channel.decoder->Rewind())
         {
-            // The end of a pass: the next one starts in the same buffer when the loop allows.
-            if (channel.passes >= AllowedPasses(channel) || !channel.decoder->Rewind())
-            {
-                channel.readerDone = true;
-                break;
-            }
-            ++channel.passes;
-            rewound = true;
+            channel.readerDone = true;
+            break;
         }
+        ++channel.passes;
+        ++rewinds;
+        rewound = true;
     }
     if (filled == 0)
         return false;
@@ -312,7 +316,7 @@ Result System::PlaySound(const Sound& sound, const ChannelGroup& group, bool pau
     {
         // Every channel reads the stream with its own reader.
         decoder = std::make_unique<Decoder>();
-        Result opened = decoder->Open(played.path.c_str());
+        Result opened = decoder->Open(played.path.c_str(), &s.failedFiles);
         if (opened != Result::Ok)
             return opened;
     }

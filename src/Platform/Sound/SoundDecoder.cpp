@@ -2,12 +2,22 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform::Sound
 {
 namespace
 {
+// Paths remembered as failed; past this the oldest by name goes.
+constexpr size_t kMaxFailedFiles = 256;
+// A whole sound is decoded in steps of this many frames, so memory follows what the file holds, not
+// what its header claims.
+constexpr int64_t kDecodeStep = 65536;
+
 Result OpenError()
 {
     switch (sf_error(nullptr))
@@ -20,27 +30,82 @@ Result OpenError()
         return Result::FormatUnsupported;
     }
 }
+
+int64_t Nanoseconds(const timespec& time)
+{
+    return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
 } // namespace
+
+Result FailedFiles::Find(const std::string& path, const FileIdentity& identity) const
+{
+    auto found = entries.find(path);
+    if (found == entries.end() || !(found->second.identity == identity))
+        return Result::Ok;
+    return found->second.result;
+}
+
+void FailedFiles::Add(const std::string& path, const FileIdentity& identity, Result result)
+{
+    if (entries.size() >= kMaxFailedFiles && entries.find(path) == entries.end())
+        entries.erase(entries.begin());
+    entries[path] = Entry{identity, result};
+}
 
 Decoder::~Decoder()
 {
-    if (file != nullptr)
-        sf_close(file);
+    Close();
 }
 
-Result Decoder::Open(const char* path)
+void Decoder::Close()
+{
+    if (file != nullptr)
+        sf_close(file);
+    file = nullptr;
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
+}
+
+Result Decoder::Open(const char* path, FailedFiles* failed)
+{
+    Close();
+    // Without O_NONBLOCK a FIFO with no writer would hold the open; a regular file ignores it.
+    descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return Result::FileNotFound;
+    // The type of what was opened, not of what the path names now.
+    struct stat status = {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        Close();
+        return Result::FileNotFound;
+    }
+    identity = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                            static_cast<int64_t>(status.st_size), Nanoseconds(status.st_mtim),
+                            Nanoseconds(status.st_ctim)};
+    Result known = failed != nullptr ? failed->Find(path, identity) : Result::Ok;
+    Result result = known != Result::Ok ? known : OpenDescriptor();
+    if (result != Result::Ok)
+    {
+        Close();
+        if (failed != nullptr)
+            failed->Add(path, identity, result);
+    }
+    return result;
+}
+
+Result Decoder::OpenDescriptor()
 {
     SF_INFO info{};
-    file = sf_open(path, SFM_READ, &info);
+    // The descriptor stays ours: Close closes it after the file.
+    file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
     if (file == nullptr)
         return OpenError();
     // More than two channels would need a down-mix that OpenAL's plain formats do not offer.
-    if (info.channels < 1 || info.channels > 2 || info.samplerate <= 0 || info.frames <= 0)
-    {
-        sf_close(file);
-        file = nullptr;
+    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate < kMinSampleRate ||
+        info.samplerate > kMaxSampleRate)
         return Result::FormatUnsupported;
-    }
     format.channels = info.channels;
     format.sampleRate = info.samplerate;
     format.frames = info.frames;
@@ -67,24 +132,41 @@ bool Decoder::Seek(int64_t frame)
     return file != nullptr && sf_seek(file, frame, SEEK_SET) == frame;
 }
 
-Result DecodeFile(const char* path, std::vector<int16_t>& samples, DecodedFormat& format)
+Result DecodeFile(const char* path, std::vector<int16_t>& samples, DecodedFormat& format, FailedFiles* failed)
 {
     Decoder decoder;
-    Result opened = decoder.Open(path);
+    Result opened = decoder.Open(path, failed);
     if (opened != Result::Ok)
         return opened;
     format = decoder.Format();
+    auto fail = [&](Result result)
+    {
+        if (failed != nullptr)
+            failed->Add(path, decoder.Identity(), result);
+        return result;
+    };
     // One OpenAL buffer holds at most INT_MAX bytes.
     const int64_t limit = std::numeric_limits<int32_t>::max() / (2 * format.channels);
     if (format.frames > limit)
-        return Result::FormatUnsupported;
-    samples.resize(static_cast<size_t>(format.frames * format.channels));
-    int64_t read = decoder.Read(samples.data(), format.frames);
-    if (read <= 0)
-        return Result::FileBad;
+        return fail(Result::FormatUnsupported);
+    samples.clear();
+    int64_t decoded = 0;
+    while (decoded < format.frames)
+    {
+        const int64_t step = std::min(kDecodeStep, format.frames - decoded);
+        samples.resize(static_cast<size_t>((decoded + step) * format.channels));
+        int64_t read = decoder.Read(samples.data() + decoded * format.channels, step);
+        if (read < 0)
+            return fail(Result::FileBad);
+        decoded += read;
+        if (read < step)
+            break;
+    }
+    if (decoded == 0)
+        return fail(Result::FileBad);
     // Some formats report an estimate of their length.
-    format.frames = read;
-    samples.resize(static_cast<size_t>(read * format.channels));
+    format.frames = decoded;
+    samples.resize(static_cast<size_t>(decoded * format.channels));
     return Result::Ok;
 }
 } // namespace Platform::Sound

@@ -40,7 +40,7 @@ Result CreateSoundObject(const std::shared_ptr<State>& shared, const char* path,
     if (stream)
     {
         Decoder decoder;
-        Result opened = decoder.Open(path);
+        Result opened = decoder.Open(path, &locked->failedFiles);
         if (opened != Result::Ok)
             return opened;
         format = decoder.Format();
@@ -48,7 +48,7 @@ Result CreateSoundObject(const std::shared_ptr<State>& shared, const char* path,
     else
     {
         std::vector<int16_t> samples;
-        Result decoded = DecodeFile(path, samples, format);
+        Result decoded = DecodeFile(path, samples, format, &locked->failedFiles);
         if (decoded != Result::Ok)
             return decoded;
         alGetError();

@@ -92,6 +92,7 @@ struct State
     std::vector<ChannelState> channels;
     std::vector<ALuint> idleSources;
     uint32_t sourceCount = 0;
+    FailedFiles failedFiles;
 
     std::thread worker;
     std::condition_variable wake;

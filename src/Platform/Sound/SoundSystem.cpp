@@ -254,7 +254,7 @@ Result System::SetSoftwareFormat(int32_t sampleRate, SpeakerMode speakerMode, in
         return Result::InvalidHandle;
     if (locked->initialised)
         return Result::Initialized;
-    if (sampleRate < 8000 || sampleRate > 192000 || rawSpeakers != 0)
+    if (sampleRate < kMinSampleRate || sampleRate > kMaxSampleRate || rawSpeakers != 0)
         return Result::InvalidParam;
     if (speakerMode != SpeakerMode::Default && speakerMode != SpeakerMode::Mono &&
         speakerMode != SpeakerMode::Stereo)

@@ -11,8 +11,9 @@ enum class Result : int32_t
     Ok = 0,
     InvalidHandle = 1,     // the object is missing (never created, released, or its channel has ended)
     InvalidParam = 2,      // an argument out of range
-    FileNotFound = 3,      // the file could not be opened
-    FormatUnsupported = 4, // the decoder cannot read the file, or it has more than two channels
+    FileNotFound = 3,      // the file could not be opened, or it is not a regular file
+    FormatUnsupported = 4, // the decoder cannot read the file, it has more than two channels, or its
+                           // sample rate is outside 8000 to 192000 Hz
     FileBad = 5,           // the file opened but decoding failed part-way
     OutputInit = 6,        // the output device or its mixing context could not be opened
     Uninitialized = 7,     // the call needs an initialised system

@@ -252,6 +252,20 @@ TEST_F(ParticleScript, PulsesAndOnceCountsAtTheirLimits)
     EXPECT_EQ(As<Emitters::EmitOnce>(Particle(object)->system.GetEmitter())->count, 7u) << "taken as 32 bits";
 }
 
+// A Constant emitter given a rate of 0 or below by a script never emits, however long the steps.
+TEST_F(ParticleScript, ConstantRatesAtOrBelowZeroNeverEmit)
+{
+    GameObjectHandle object = Published(root());
+    for (const char* rate : {"0", "-0.0", "-1", "-math.huge", "-1e39", "0 / 0"})
+    {
+        ASSERT_EQ(Eval(std::string("pc:SetEmitter('Constant', ") + rate + ")"), "") << rate;
+        ParticleSystem& system = Particle(object)->system;
+        for (float dt : {1.0f, 1000.0f})
+            system.Update(dt, 0.0f, 0.0f);
+        EXPECT_EQ(system.AliveCount(), 0u) << rate;
+    }
+}
+
 TEST_F(ParticleScript, FramesTextureTheParticlesWithTheFirstFrame)
 {
     TestSupport::TempDirectory folder;

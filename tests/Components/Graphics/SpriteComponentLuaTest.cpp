@@ -278,33 +278,6 @@ TEST_F(SpriteScript, EveryMethodChecksItsReference)
     }
 }
 
-TEST_F(SpriteScript, ReferenceIntoADestroyedSpaceHasNoSpace)
-{
-    Space* level = root().CreateChildSpace();
-    GameObjectHandle object = level->GetObjectFactory().Create();
-    object.Get().AddComponent(Components::Sprite);
-    SetReference("other", *level, object);
-    ASSERT_EQ(Run("other:SetVisible(false)"), "");
-    level->destroyRequested = true;
-    root().DestroyMarkedSpaces(game);
-    std::string error = Fails("other:NumFrames()");
-    EXPECT_NE(error.find("Sprite handle has no space"), std::string::npos) << error;
-}
-
-TEST_F(SpriteScript, SpriteGivesItsOwnerATransformSilently)
-{
-    LogCapture log;
-    GameObjectHandle object = root().GetObjectFactory().Create();
-    object.Get().AddComponent(Components::Sprite);
-    ASSERT_TRUE(object.Get().HasComponent(Components::Transform));
-    auto* transform = root().GetStore<Components::TransformComponent>().Get(object.Get().GetTransform());
-    EXPECT_EQ(transform->position[0], 0.0f);
-    EXPECT_EQ(transform->position[1], 0.0f);
-    auto* sprite = root().GetStore<SpriteComponent>().Get(object.Get().GetComponent(Components::Sprite));
-    EXPECT_EQ(sprite->transform, object.Get().GetTransform());
-    EXPECT_TRUE(log.Lines().empty());
-}
-
 // The level loader reaches the same methods: a string names the sprite's image; table keys call "Set" +
 // key.
 class SpriteLevel : public LuaTests::ScriptWorld

@@ -108,16 +108,4 @@ TEST_F(SquareScript, RemovedSquareAnswersUntilTheSweep)
     EXPECT_NE(error.find("Square component is null"), std::string::npos) << error;
 }
 
-TEST_F(SquareScript, ReferenceIntoADestroyedSpaceHasNoSpace)
-{
-    Space* level = root().CreateChildSpace();
-    GameObjectHandle object = level->GetObjectFactory().Create();
-    object.Get().AddComponent(Components::Square);
-    SetReference("other", *level, object);
-    ASSERT_EQ(Run("other:SetVisible(false)"), "");
-    level->destroyRequested = true;
-    root().DestroyMarkedSpaces(game);
-    std::string error = Run("other:GetVisible()");
-    EXPECT_NE(error.find("Square handle has no space"), std::string::npos) << error;
-}
 } // namespace

@@ -128,28 +128,4 @@ TEST_F(TextSpriteScript, EveryMethodChecksItsReference)
     }
 }
 
-TEST_F(TextSpriteScript, ReferenceIntoADestroyedSpaceHasNoSpace)
-{
-    Space* level = root().CreateChildSpace();
-    GameObjectHandle object = level->GetObjectFactory().Create();
-    object.Get().AddComponent(Components::TextSprite);
-    SetReference("other", *level, object);
-    ASSERT_EQ(Run("other:SetText('x')"), "");
-    level->destroyRequested = true;
-    root().DestroyMarkedSpaces(game);
-    std::string error = Fails("other:GetText()");
-    EXPECT_NE(error.find("TextSprite handle has no space"), std::string::npos) << error;
-}
-
-TEST_F(TextSpriteScript, TextSpriteGivesItsOwnerATransformSilently)
-{
-    LogCapture log;
-    GameObjectHandle object = root().GetObjectFactory().Create();
-    object.Get().AddComponent(Components::TextSprite);
-    ASSERT_TRUE(object.Get().HasComponent(Components::Transform));
-    auto* transform = root().GetStore<Components::TransformComponent>().Get(object.Get().GetTransform());
-    EXPECT_EQ(transform->position[0], 0.0f);
-    EXPECT_EQ(transform->position[1], 0.0f);
-    EXPECT_TRUE(log.Lines().empty());
-}
 } // namespace

@@ -45,6 +45,10 @@ TEST(ConstantEmitter, ParticlesPerStep)
         {4.0f, 100, {0.6f, 0.6f, 0.6f}, {2, 2, 3}},                   // a long step emits several
         {0.0f, 100, {1.0f, 100.0f}, {0, 0}},                          // rate 0 never emits
         {-5.0f, 100, {1.0f, 100.0f}, {0, 0}},                         // nor does a negative rate
+        {-inf, 100, {1.0f, 100.0f}, {0, 0}},                          // an infinitely negative one
+        {-0.0f, 100, {1.0f, 100.0f}, {0, 0}},                         // negative zero
+        {-1e-45f, 100, {1.0f, 100.0f}, {0, 0}},                       // the smallest negative one
+        {std::nanf(""), 100, {1.0f, 100.0f}, {0, 0}},                 // not a number
         {10.0f, 3, {1.0f, 1.0f}, {3, 0}},                             // at most the free room
         {1e30f, 50, {0.1f, 0.1f}, {50, 0}},                           // an absurd rate fills the pool
         {inf, 50, {0.1f}, {50}},                                      // so does an infinite one

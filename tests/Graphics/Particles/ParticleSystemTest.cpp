@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -225,6 +226,36 @@ void ExpectSameSettings(const ParticleSystem& a, const ParticleSystem& b)
     EXPECT_NE(dynamic_cast<Terminators::ScaleOut*>(b.GetTerminator()), nullptr);
 }
 
+// A NaN life never runs out and fails every terminator's test: such particles leave in their first
+// step, with a terminator or without one, and the others are processed as usual.
+TEST(ParticleSystem, ParticlesWithANaNLifeLeaveAtOnce)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<Terminators::ParticleTerminator> terminator;
+    };
+    Case cases[] = {
+        {"no terminator", nullptr},
+        {"basic", std::make_unique<Terminators::BasicTerminator>()},
+        {"fade out", std::make_unique<Terminators::FadeOut>(0.5f)},
+        {"scale out", std::make_unique<Terminators::ScaleOut>(0.5f)},
+    };
+    for (Case& c : cases)
+    {
+        ParticleSystem system(8, -1000.0f);
+        std::vector<float> seen;
+        system.AddUpdater(std::make_unique<Recorder>(&seen));
+        if (c.terminator != nullptr)
+            system.SetTerminator(std::move(c.terminator));
+        Fill(system, {1.0f, nan, 2.0f, nan});
+        system.Update(0.25f, 0.0f, 0.0f);
+        EXPECT_EQ(Lives(system), (std::vector<float>{0.75f, 1.75f})) << c.name;
+        EXPECT_EQ(seen, (std::vector<float>{0.75f, 1.75f})) << c.name << ": updaters never see them";
+    }
+}
+
 TEST(ParticleSystem, CopyClonesEveryPlugInAndTheLivingParticles)
 {
     ParticleSystem original = Configured();
@@ -236,7 +267,8 @@ TEST(ParticleSystem, CopyClonesEveryPlugInAndTheLivingParticles)
     ParticleSystem assigned(1, 0.0f);
     assigned = original;
     ExpectSameSettings(original, assigned);
-    assigned = assigned;
+    ParticleSystem& same = assigned;
+    assigned = same;
     ExpectSameSettings(original, assigned);
 
     // Both go on in step.
