@@ -199,6 +199,24 @@ TEST_F(HostileSound, HeadersAndSpecialFilesAreRefusedAtOnceOrPlayWithinBounds)
     }
 }
 
+TEST_F(HostileSound, AStreamsLengthIsItsHeadersClaimWithinTheResult)
+{
+    // 2^36 - 1 frames at 10000 Hz: about 80 days, more milliseconds than 32 bits hold.
+    const std::string path = Patched("endless.flac",
+                                     [](std::string& b)
+                                     {
+                                         SetFlacRate(b, 10000);
+                                         SetFlacFrames(b, 0xfffffffffu);
+                                     });
+    Sound sound;
+    // Too long to decode whole, which does not keep it from playing as a stream.
+    EXPECT_EQ(Create(path, false, sound), Result::FormatUnsupported);
+    ASSERT_EQ(Create(path, true, sound), Result::Ok);
+    uint32_t length = 0;
+    EXPECT_EQ(sound.GetLength(length), Result::Ok);
+    EXPECT_EQ(length, 0xffffffffu);
+}
+
 TEST_F(HostileSound, ABrokenFileTriedAgainIsNotDecodedAgainUntilItChanges)
 {
     const std::string path = Path("broken.ogg");
