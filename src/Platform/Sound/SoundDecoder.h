@@ -34,7 +34,7 @@ struct FileIdentity
     bool operator==(const FileIdentity& other) const = default;
 };
 
-// Files that failed to decode, so that a file tried again is not decoded again until it changes.
+// Files whose open failed, so that a file tried again is not opened again until it changes.
 // libsndfile leaks a few kilobytes on every failed open of some broken Ogg files.
 class FailedFiles
 {
