@@ -1,12 +1,12 @@
 #include "Lua/LuaSystem.h"
 
 #include "Components/ScriptComponent.h"
+#include "Components/SortScriptsByPriority.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Lua/ListCompactor.h"
 #include "Lua/ProtectedCall.h"
 #include "Lua/ScriptCoroutine.h"
-#include "Lua/SortScriptsByPriority.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"
@@ -68,11 +68,14 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
     const void* thread = nullptr;
     // Whether the record resumed last still lies at the walk's position of the component's list. When not,
     // its component was cleaned up while it ran, which released its reference.
+    // A record that the walk wrote after an earlier resume of this very thread is known without asking the
+    // registry: records of a new list have no hint until their first resume.
     auto present = [&](const std::vector<ScriptCoroutine>& list)
     {
         size_t j = walk.Next();
-        return j < list.size() && list[j].threadRef == record.threadRef &&
-               (thread == nullptr || RefersTo(state, record.threadRef, thread));
+        if (j >= list.size() || list[j].threadRef.Get() != record.threadRef.Get())
+            return false;
+        return thread == nullptr || list[j].threadHint == thread || RefersTo(state, record.threadRef.Get(), thread);
     };
     for (bool done = false; !done;)
     {
@@ -82,9 +85,13 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
             {
                 for (; i < store.Count(); ++i)
                 {
+                    // A component's source changes during the walk only with a cleanup of its coroutine
+                    // list (its running coroutine replacing the script), after which the name is read again.
+                    const char* name = nullptr;
                     for (size_t j = walk.Next(); j < store[i].coroutines.size(); j = walk.Next())
                     {
-                        const char* name = ScopeName(store[i].source);
+                        if (name == nullptr)
+                            name = ScopeName(store[i].source);
                         if (name != scriptScopeName)
                         {
                             scriptScope.reset();
@@ -97,14 +104,17 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                             __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
                         else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
                             __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
-                        // And the coroutine list after that, whose hint is read next time.
+                        // And the coroutine list after that, whose hint is read next time, and the next
+                        // component's source, whose text names its scope.
                         if (j == 0 && i + 2 < store.Count())
                             __builtin_prefetch(store[i + 2].coroutines.data());
+                        if (j == 0 && i + 1 < store.Count())
+                            __builtin_prefetch(store[i + 1].source.data());
                         int height = lua_gettop(state);
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
                         // coroutine list may grow or be emptied by the script replacing its own script.
-                        record = store[i].coroutines[j];
+                        record = store[i].coroutines[j].Snapshot();
                         thread = nullptr;
                         int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
 
@@ -118,17 +128,18 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                         if (!present(list))
                         {
                             walk.Restart(j + 1);
+                            name = nullptr;
                             continue;
                         }
                         if (result == 1)
                         {
                             record.threadHint = thread;
-                            list[j] = record;
+                            list[j] = std::move(record);
                             walk.Keep(list);
                             continue;
                         }
-                        if (record.threadRef > 0)
-                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
+                        if (record.threadRef.Get() > 0)
+                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef.Get());
                         walk.Remove(list);
                     }
                     walk.Finish(store[i].coroutines);
@@ -160,11 +171,11 @@ void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
                                    const void** resumed)
 {
-    if (record.threadRef <= 0)
+    if (record.threadRef.Get() <= 0)
     {
         Debug::LogError(
             "LuaSystem",
-            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef)).c_str());
+            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef.Get())).c_str());
         return 2;
     }
     record.elapsed += dt;
@@ -173,7 +184,7 @@ int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double ti
 
     lua_State* L = state;
     luaL_checkstack(L, 1, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef.Get());
     lua_State* thread = lua_tothread(L, -1);
     if (thread == nullptr)
     {

@@ -1,11 +1,11 @@
 #include "Objects/ArchetypeLoader.h"
 
 #include "Components/ComponentType.h"
+#include "Components/PushComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
 #include "Lua/CallDepth.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/ChunkCache.h"
 #include "Objects/GameObject.h"
