@@ -14,9 +14,9 @@ const std::vector<System*>& GetSystems(Game& game)
     return game.systems;
 }
 
-std::vector<Graphics::DebugLine>& GetDebugLines(Game& game)
+void QueueDebugLine(Game& game, const vec2& from, const vec2& to, const vec4& colour)
 {
-    return game.graphics.debugLines;
+    game.graphics.debugLines.push_back({from, to, colour});
 }
 
 void ResetCamera(Game& game)
