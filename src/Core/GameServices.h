@@ -13,7 +13,7 @@ class Game;
 class System;
 
 // What the object model takes from the game, without the whole game: the Lua state, the systems
-// list, the debug-line queue and the camera reset.
+// list, the debug-line queue and the camera reset. Defined with the game, in Game.cpp.
 
 // The game's Lua state; null before the Lua system starts and after it stops.
 lua_State* GetLuaState(Game& game);
