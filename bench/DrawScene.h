@@ -5,6 +5,7 @@
 
 #include "Components/Graphics/SpriteComponent.h"
 #include "Components/Graphics/SquareComponent.h"
+#include "Components/Graphics/TextSpriteComponent.h"
 #include "Components/TransformComponent.h"
 #include "Core/Game.h"
 #include "Core/Window.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -159,6 +161,45 @@ struct Stage
             placed->clear();
             for (const Drawn& d : drawn)
                 placed->push_back(d.placed);
+        }
+        double ms = Time(
+            [&]
+            {
+                graphics.Clear();
+                graphics.Update(game, space, 1.0 / 60.0, 0.0, 0.0);
+                graphics.SwapBuffers();
+            });
+        space.destroyRequested = true;
+        game.rootSpace.DestroyMarkedSpaces(game);
+        return ms;
+    }
+
+    // The text scene's string i: 16 bytes, two of them spaces.
+    static std::string TextOf(size_t i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "Score %05zu, ok!", i % 100000);
+        return text;
+    }
+
+    // Fills a fresh child space with `count` TextSprite components (cells of 16 by 16 pixels, unrotated, at
+    // random places and colours), times its frames and returns the median frame time in milliseconds.
+    double Texts(size_t count)
+    {
+        Space& space = *game.rootSpace.CreateChildSpace();
+        for (size_t i = 0; i < count; ++i)
+        {
+            GameObjectHandle owner = space.GetObjectFactory().Create();
+            Handle component = owner.Get().AddComponent(Components::TextSprite);
+            auto* transform =
+                space.GetStore<Components::TransformComponent>().Get(owner.Get().GetTransform());
+            transform->position[0] = RandomIn(-17.5f, 10.5f);
+            transform->position[1] = RandomIn(-9.5f, 10.0f);
+            transform->scale[0] = kSize / 2.0f;
+            transform->scale[1] = kSize / 2.0f;
+            auto* text = space.GetStore<Components::Graphics::TextSpriteComponent>().Get(component);
+            text->text = TextOf(i);
+            text->colour = {RandomIn(0.0f, 1.0f), RandomIn(0.0f, 1.0f), RandomIn(0.0f, 1.0f), 1.0f};
         }
         double ms = Time(
             [&]

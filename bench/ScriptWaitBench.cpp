@@ -1,6 +1,7 @@
 // 1,000 objects whose scripts wait() every frame, 1,000 frames: the Lua update's cost per frame beside
-// the same number of bare lua_resume calls on threads running the same loop, in the engine's Lua build
-// and in a stock C build of the same Lua sources.
+// the same number of bare lua_resume calls on threads running the same chunk in the same kind of
+// environment (its own table falling through to the globals, so `wait` is looked up the same way), in the
+// engine's Lua build and in a stock C build of the same Lua sources.
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
 #include "Core/GameSettings.h"
@@ -66,6 +67,15 @@ int main()
         lua_State* thread = lua_newthread(L);
         luaL_ref(L, LUA_REGISTRYINDEX);
         luaL_loadfilex(thread, script.string().c_str(), nullptr);
+        lua_createtable(thread, 0, 4);
+        for (const char* field : {"GameObject", "Space", "dofile", "Spawn", "Script", "Input"})
+        {
+            lua_pushboolean(thread, 1);
+            lua_setfield(thread, -2, field);
+        }
+        luaL_getmetatable(thread, "EnvMeta");
+        lua_setmetatable(thread, -2);
+        lua_setupvalue(thread, 1, 1); // the chunk's _ENV
         threads.push_back(thread);
     }
     // And the same in the stock C build.
@@ -125,7 +135,7 @@ int main()
     std::printf("bare lua_resume per frame, stock C Lua (median): %9.1f us\n", stockFrame);
     std::printf("Lua update / bare engine resumes:     %6.2f\n", engineFrame / bareFrame);
     std::printf("bare engine resumes / bare C resumes: %6.2f\n", bareFrame / stockFrame);
-    std::printf("Lua update / bare C resumes (goal: within 2x): %6.2f\n", engineFrame / stockFrame);
+    std::printf("Lua update / bare C resumes (goal: within 1.5x): %6.2f\n", engineFrame / stockFrame);
 
     space.DestroyNow(game);
     game.lua.Shutdown();

@@ -43,9 +43,13 @@ void GraphicsSystem::DrawSprite(const vec2& position, const vec2& pivot, const v
 void GraphicsSystem::DrawText(const vec2& position, const vec2& origin, const char* text, float rotation,
                               const vec2& scale, const vec4& colour)
 {
-    if (text == nullptr)
+    if (text == nullptr || font == nullptr)
         return;
     Batching batching(*this);
+    // Every glyph is a DrawSprite of the font with the cursor as pivot; the part of the placement that does
+    // not depend on the pivot is the same for all of them.
+    const QuadTransform oriented = QuadTransform::Oriented(position, rotation * kRadiansToDegrees, scale);
+    bool started = false;
     // The cursor is the pivot: moving it left moves the next glyph right.
     vec2 cursor = origin;
     for (const char* p = text; *p != '\0'; ++p)
@@ -65,7 +69,15 @@ void GraphicsSystem::DrawText(const vec2& position, const vec2& origin, const ch
             cursor.x -= kGlyphAdvance;
             break;
         default:
-            DrawSprite(position, cursor, scale, font, glyphs[byte], colour, rotation);
+            if (!started)
+            {
+                UseProgram(textureProgram);
+                if (font->texture == 0)
+                    UploadTexture(font);
+                batch.Use(textureProgram, font->texture, GL_TRIANGLES);
+                started = true;
+            }
+            batch.AddQuad(oriented.Pivoted(cursor), glyphs[byte], colour);
             cursor.x -= kGlyphAdvance;
             break;
         }

@@ -32,7 +32,11 @@ void QuadBatch::Grow(size_t vertexCount, size_t indexCount)
 {
     // Two indices per vertex at most (outlines and lines).
     if (vertices.size() + vertexCount > kMaxVertices || indices.size() + indexCount > 2 * kMaxVertices)
+    {
         Flush();
+        // Without it the driver may hold the draw until the end of the frame.
+        glFlush();
+    }
     if (vertices.size() + vertexCount > vertices.capacity())
         vertices.reserve(
             std::min(kMaxVertices, std::max(2 * vertices.capacity(), vertices.size() + vertexCount)));

@@ -18,12 +18,13 @@ class RenderProgram;
 
 // Shapes placed on the CPU in world units and streamed into one vertex buffer: every run of shapes that
 // share program, texture and primitive is one indexed draw. Shapes draw in the order they were added.
-// The batch holds at most kMaxQuads quads' worth of vertices: a run that reaches it is drawn and goes on
-// in a new draw, so a huge text or pass takes a bounded amount of memory.
+// The batch holds at most kMaxQuads quads' worth of vertices: a run that reaches it is drawn, the driver
+// is told to start on it, and the run goes on in a new draw. So a huge text or pass takes a bounded amount
+// of memory, and a software rasteriser works on the first part of a frame while the rest is placed.
 class QuadBatch
 {
 public:
-    static constexpr size_t kMaxQuads = 65536;
+    static constexpr size_t kMaxQuads = 4096;
     static constexpr size_t kMaxVertices = 4 * kMaxQuads;
     static constexpr size_t kInitialVertices = 4096;
 

@@ -5,7 +5,7 @@
 
 namespace Graphics
 {
-QuadTransform QuadTransform::Make(const vec2& position, float degrees, const vec2& scale, const vec2& pivot)
+QuadTransform QuadTransform::Oriented(const vec2& position, float degrees, const vec2& scale)
 {
     QuadTransform t;
     t.m12 = position.x;
@@ -24,10 +24,6 @@ QuadTransform QuadTransform::Make(const vec2& position, float degrees, const vec
     t.m1 *= scale.x;
     t.m4 *= scale.y;
     t.m5 *= scale.y;
-    const float x = -pivot.x;
-    const float y = -pivot.y;
-    t.m12 = t.m0 * x + t.m4 * y + t.m12;
-    t.m13 = t.m1 * x + t.m5 * y + t.m13;
     return t;
 }
 } // namespace Graphics

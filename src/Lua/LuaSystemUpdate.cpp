@@ -68,11 +68,14 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
     const void* thread = nullptr;
     // Whether the record resumed last still lies at the walk's position of the component's list. When not,
     // its component was cleaned up while it ran, which released its reference.
+    // A record that the walk wrote after an earlier resume of this very thread is known without asking the
+    // registry: records of a new list have no hint until their first resume.
     auto present = [&](const std::vector<ScriptCoroutine>& list)
     {
         size_t j = walk.Next();
-        return j < list.size() && list[j].threadRef.Get() == record.threadRef.Get() &&
-               (thread == nullptr || RefersTo(state, record.threadRef.Get(), thread));
+        if (j >= list.size() || list[j].threadRef.Get() != record.threadRef.Get())
+            return false;
+        return thread == nullptr || list[j].threadHint == thread || RefersTo(state, record.threadRef.Get(), thread);
     };
     for (bool done = false; !done;)
     {
@@ -82,9 +85,13 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
             {
                 for (; i < store.Count(); ++i)
                 {
+                    // A component's source changes during the walk only with a cleanup of its coroutine
+                    // list (its running coroutine replacing the script), after which the name is read again.
+                    const char* name = nullptr;
                     for (size_t j = walk.Next(); j < store[i].coroutines.size(); j = walk.Next())
                     {
-                        const char* name = ScopeName(store[i].source);
+                        if (name == nullptr)
+                            name = ScopeName(store[i].source);
                         if (name != scriptScopeName)
                         {
                             scriptScope.reset();
@@ -97,9 +104,12 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                             __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
                         else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
                             __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
-                        // And the coroutine list after that, whose hint is read next time.
+                        // And the coroutine list after that, whose hint is read next time, and the next
+                        // component's source, whose text names its scope.
                         if (j == 0 && i + 2 < store.Count())
                             __builtin_prefetch(store[i + 2].coroutines.data());
+                        if (j == 0 && i + 1 < store.Count())
+                            __builtin_prefetch(store[i + 1].source.data());
                         int height = lua_gettop(state);
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
@@ -118,6 +128,7 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                         if (!present(list))
                         {
                             walk.Restart(j + 1);
+                            name = nullptr;
                             continue;
                         }
                         if (result == 1)
