@@ -8,6 +8,7 @@
 //
 // Usage: PhysicsBench [count...] (default 250 1000 4000). One row per count:
 //   count  sweep ms  all-pairs ms  bare ms  tests  overlaps  bare/ours
+// where tests are the sweep's pair tests in its last frame and overlaps the bare count at the start.
 #include "Components/ColliderComponent.h"
 #include "Components/RigidBodyComponent.h"
 #include "Components/TransformComponent.h"

@@ -128,6 +128,10 @@ int main()
     size_t running = space.GetStore<Components::ScriptComponent>()[0].coroutines.size();
     double engineFrame = MedianMicroseconds(engine);
     double bareFrame = MedianMicroseconds(bare);
+    // Cleaned up first, so that its log lines come before the figures and the ratio stays last.
+    space.DestroyNow(game);
+    game.lua.Shutdown();
+    std::filesystem::remove(script);
     std::printf("%d scripts waiting every frame, %d frames (coroutines still running per script: %zu)\n",
                 kObjects, kFrames, running);
     std::printf("Lua update per frame (median):                %9.1f us\n", engineFrame);
@@ -137,8 +141,5 @@ int main()
     std::printf("bare engine resumes / bare C resumes: %6.2f\n", bareFrame / stockFrame);
     std::printf("Lua update / bare C resumes (goal: within 1.5x): %6.2f\n", engineFrame / stockFrame);
 
-    space.DestroyNow(game);
-    game.lua.Shutdown();
-    std::filesystem::remove(script);
     return 0;
 }

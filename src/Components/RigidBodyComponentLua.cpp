@@ -2,7 +2,6 @@
 #include "Components/ComponentScriptType.h"
 #include "Components/RigidBodyComponent.h"
 #include "Lua/StackHelpers.h"
-#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -63,7 +62,7 @@ int SetMass(lua_State* L)
     float mass = static_cast<float>(luaL_checknumber(L, 2));
     if (!std::isfinite(mass) || !(mass > 0.0f))
     {
-        Physics::RefuseValue("RigidBody mass must be finite and above 0, keeping the old mass");
+        Lua::RefuseValue("RigidBody mass must be finite and above 0, keeping the old mass");
         return 0;
     }
     body->mass = mass;

@@ -3,6 +3,7 @@
 #include "Components/PushComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Lua/LoadFile.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
@@ -36,7 +37,7 @@ bool ScriptComponent::SetScriptFile(lua_State* L, const char* path)
         Debug::LogMessage("LuaSystem", Debug::Level::Warning, "Replacing existing script component");
         Cleanup(L);
     }
-    if (luaL_loadfilex(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
+    if (Lua::LoadFile(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
     {
         const char* message = lua_tostring(L, -1);
         std::string text = "Failed to load script \"" + std::string(path) + "\": " + (message ? message : "");

@@ -6,6 +6,7 @@
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
 #include "Input/InputEvent.h"
+#include "Lua/LoadFile.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/Space.h"
 
@@ -202,7 +203,7 @@ int ScriptComponent::DoFile(lua_State* L)
     // Scripts can replace a closure's upvalues (debug.setupvalue).
     if (lua_type(L, lua_upvalueindex(1)) != LUA_TTABLE)
         return luaL_error(L, "dofile's environment is not a table");
-    if (luaL_loadfilex(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
+    if (Lua::LoadFile(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
         return lua_error(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     if (lua_setupvalue(L, -2, 1) == nullptr)

@@ -75,7 +75,8 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
         size_t j = walk.Next();
         if (j >= list.size() || list[j].threadRef.Get() != record.threadRef.Get())
             return false;
-        return thread == nullptr || list[j].threadHint == thread || RefersTo(state, record.threadRef.Get(), thread);
+        return thread == nullptr || list[j].threadHint == thread ||
+               RefersTo(state, record.threadRef.Get(), thread);
     };
     for (bool done = false; !done;)
     {

@@ -20,13 +20,18 @@ float OptFloat(lua_State* L, int index, float defaultValue)
     return static_cast<float>(luaL_optnumber(L, index, defaultValue));
 }
 
+void RefuseValue(const char* text)
+{
+    Debug::LogMessage("Physics", Debug::Level::Warning, text);
+}
+
 bool AllFinite(std::initializer_list<float> values, const char* text)
 {
     for (float value : values)
     {
         if (!std::isfinite(value))
         {
-            Debug::LogMessage("Physics", Debug::Level::Warning, text);
+            RefuseValue(text);
             return false;
         }
     }

@@ -17,8 +17,10 @@ float CheckFloat(lua_State* L, int index);
 // The optional number argument at `index` as a float; an absent or nil argument gives the default.
 float OptFloat(lua_State* L, int index, float defaultValue);
 
-// True when every value is finite; otherwise logs `text` as a Warning in category "Physics", where the
-// script setters report the values they refuse, and returns false (the caller keeps the old value).
+// Logs `text` as a Warning in category "Physics", where the script setters report the values they
+// refuse; the caller keeps the old value.
+void RefuseValue(const char* text);
+// True when every value is finite; otherwise refuses with `text` and returns false.
 bool AllFinite(std::initializer_list<float> values, const char* text);
 
 // Pushes one table holding strings[0 .. count-1] at 1 .. count (a null pointer leaves a nil).

@@ -4,11 +4,6 @@
 
 namespace Physics
 {
-bool Finite(const CollisionShape& shape)
-{
-    return std::isfinite(shape.position.x) && std::isfinite(shape.position.y) && std::isfinite(shape.radius);
-}
-
 bool CollideCircleCircle(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b)
 {
     // Against NaN every comparison fails, which would put such a circle in contact with all others.

@@ -34,7 +34,10 @@ struct CollisionShape
 };
 
 // Whether the shape's position and radius are finite; only such circles touch anything.
-bool Finite(const CollisionShape& shape);
+inline bool Finite(const CollisionShape& shape)
+{
+    return std::isfinite(shape.position.x) && std::isfinite(shape.position.y) && std::isfinite(shape.radius);
+}
 
 // Scales the vector to length 1 when its length is above 10^-6; leaves it unchanged otherwise.
 inline void Normalize(vec2& v)

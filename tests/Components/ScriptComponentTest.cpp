@@ -3,6 +3,8 @@
 #include "Lua/StackHelpers.h"
 #include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
+#include "Support/SpecialFiles.h"
+#include "Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,29 @@ TEST_F(ScriptComponents, SetScriptWithAMissingFileLeavesTheComponentEmpty)
     EXPECT_NE(Eval("Ref.Label").find("Script component has no environment"), std::string::npos);
     EXPECT_NE(Eval("(function() Ref.Label = 1 end)()").find("Script component has no environment"),
               std::string::npos);
+}
+
+// Scripts and dofile files that are no regular files fail at once, with the reason.
+TEST_F(ScriptComponents, SpecialFilesAreNotRun)
+{
+    TestSupport::TempDirectory folder;
+    const std::string path = (folder.Path() / "Special.lua").string();
+    SetGlobalReference("Runner", AddScript(root(), "Idle.lua", "{}"));
+    SetGlobalReference("Ref", AddScriptObject(root()));
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+    {
+        TestSupport::ScopedSpecialFile file(path, special.kind);
+        EXPECT_EQ(Eval("select(2, pcall(Runner.dofile, '" + path + "'))"),
+                  "cannot open " + path + ": " + special.reason)
+            << special.name;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Eval("Ref:SetScript('" + path + "')"), "false") << special.name;
+        EXPECT_EQ(
+            log.Count("LuaSystem", Debug::Level::Error,
+                      "Failed to load script \"" + path + "\": cannot open " + path + ": " + special.reason),
+            1u)
+            << special.name;
+    }
 }
 
 TEST_F(ScriptComponents, ScriptPathsAcceptBackslashes)

@@ -19,12 +19,13 @@ struct SpecialFile
 {
     const char* name;
     SpecialKind kind;
+    const char* reason; // why it is not opened, as the engine says it
 };
 
 inline constexpr SpecialFile kSpecialFiles[] = {
-    {"a FIFO", SpecialKind::Fifo},
-    {"a device", SpecialKind::Device},
-    {"a folder", SpecialKind::Folder},
+    {"a FIFO", SpecialKind::Fifo, "Not a regular file"},
+    {"a device", SpecialKind::Device, "Not a regular file"},
+    {"a folder", SpecialKind::Folder, "Is a directory"},
 };
 
 // Makes the special file at the path (its folders first), replacing what is there, and removes it at the
