@@ -29,7 +29,7 @@ void Release(lua_State* L, int32_t& ref)
 ScriptComponent::ScriptComponent(ScriptComponent&& other) noexcept
     : Component(other.owner), coroutines(std::move(other.coroutines)), source(other.source),
       envRef(std::exchange(other.envRef, 0)), varsRef(std::exchange(other.varsRef, 0)),
-      priority(other.priority)
+      priority(other.priority), scopeName(other.scopeName)
 {
     destroyed = other.destroyed;
     other.coroutines.clear();
@@ -51,6 +51,7 @@ ScriptComponent& ScriptComponent::operator=(ScriptComponent&& other) noexcept
     envRef = std::exchange(other.envRef, 0);
     varsRef = std::exchange(other.varsRef, 0);
     priority = other.priority;
+    scopeName = other.scopeName;
     return *this;
 }
 
@@ -70,6 +71,7 @@ void swap(ScriptComponent& a, ScriptComponent& b) noexcept
     swap(a.envRef, b.envRef);
     swap(a.varsRef, b.varsRef);
     swap(a.priority, b.priority);
+    swap(a.scopeName, b.scopeName);
 }
 
 bool ScriptComponent::HoldsReferences() const
@@ -97,6 +99,7 @@ bool ScriptComponent::SetScriptFile(lua_State* L, const char* path)
     bool spawned = SpawnCoroutine(L, 0);
     lua_settop(L, top);
     source = path;
+    scopeName = nullptr;
     return spawned;
 }
 
@@ -206,5 +209,6 @@ void ScriptComponent::Cleanup(lua_State* L)
     Release(L, varsRef);
     coroutines.clear();
     source.clear();
+    scopeName = nullptr;
 }
 } // namespace Components

@@ -53,6 +53,9 @@ struct ScriptComponent : Component
     int32_t envRef = 0;                           // environment's registry reference; 0 when none
     int32_t varsRef = 0;                          // Variables table's registry reference; 0 when none
     int32_t priority = 0;                         // update order, highest first
+    // The profile scope name of the source, kept by the Lua update; null until then and after the source
+    // changes.
+    const char* scopeName = nullptr;
 
 private:
     bool HoldsReferences() const;
