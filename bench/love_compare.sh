@@ -6,7 +6,9 @@
 # The two alternate, each configuration ROUNDS times (default 3); every round's figures are printed, and
 # the best median of each side counts, since the machine is shared; the load column is the one-minute load
 # average when the row ends. Usage: love_compare.sh [kind [count]]
-# with kind squares, sprites or text, for one row. Installs love with apt-get when missing.
+# with kind squares, sprites or text, for one row, or physics for the physics rows (1,000 and 4,000
+# circles, bench/love_compare_physics.sh, which the whole comparison runs last). Installs love with
+# apt-get when missing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${ROUNDS:-3}
@@ -42,7 +44,8 @@ if [ $# -ge 1 ]; then
   case "$1" in
     squares | sprites) counts=${2:-"1000 10000 50000"} ;;
     text) counts=${2:-2000} ;;
-    *) echo "kind: squares, sprites or text" >&2; exit 2 ;;
+    physics) exec "$root/bench/love_compare_physics.sh" ;;
+    *) echo "kind: squares, sprites, text or physics" >&2; exit 2 ;;
   esac
   rows=()
   for count in $counts; do rows+=("$1 $count"); done
@@ -64,3 +67,6 @@ for row in "${rows[@]}"; do
   awk -v k="$kind" -v n="$count" -v o="$ours" -v l="$theirs" -v r="$ratios" -v a="$(load)" \
     'BEGIN { printf "%-8s %9d %16.2f %14.2f %22s %6s %12.2f\n", k, n, o, l, r, a, l / o }'
 done
+
+# The physics step against LÖVE's physics and the bare sort and sweep, with the whole comparison.
+[ $# -ge 1 ] || "$root/bench/love_compare_physics.sh"

@@ -34,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Lua::PushSaveData(L, path.c_str());
     if (!lua_istable(L, -1))
         std::abort();
-    Lua::SerializeValue(L, -1);
-    size_t length = 0;
-    const char* text = lua_tolstring(L, -1, &length);
-    std::string file = "return " + std::string(text, length) + "\n";
+    std::string file = "return " + Lua::SerializeData(L, -1) + "\n";
     WriteInputFile(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "save");
     warnings = 0;
     Lua::PushSaveData(L, path.c_str());

@@ -18,6 +18,7 @@ packages=(
   libpng-dev
   clang libclang-rt-14-dev
   dpkg-dev
+  clang-format
 )
 
 sudo_cmd=()
@@ -74,15 +75,18 @@ enable_sources() {
 if [ ! -f "$lua_dir/src/lua.h" ]; then
   enable_sources
   apt_update
-  mkdir -p "$lua_dir/download"
-  (cd "$lua_dir/download" && apt-get source --download-only -qq lua5.3)
-  orig=$(ls "$lua_dir"/download/lua5.3_*.orig.tar.* | head -n 1)
+  # Run as root, apt downloads as its user _apt, and warns (harmlessly) when _apt cannot write the
+  # folder; a temporary folder owned by _apt avoids that.
+  download=$(mktemp -d)
+  if [ "$(id -u)" -eq 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$download"; fi
+  (cd "$download" && apt-get source --download-only -qq lua5.3)
+  orig=$(ls "$download"/lua5.3_*.orig.tar.* | head -n 1)
   rm -rf "$lua_dir/src" "$lua_dir/extract"
   mkdir -p "$lua_dir/extract"
   tar -xf "$orig" -C "$lua_dir/extract"
   top=$(ls "$lua_dir/extract" | head -n 1)
   mv "$lua_dir/extract/$top/src" "$lua_dir/src"
-  rm -rf "$lua_dir/extract"
+  rm -rf "$lua_dir/extract" "$download"
 fi
 
 # The engine is built against exactly Lua 5.3.6.

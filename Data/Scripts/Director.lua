@@ -20,10 +20,19 @@ local function SavedBest()
     return type(best) == "number" and best or 0
 end
 
--- A one-shot burst of sparks.
-local function Burst(x, y, count, r, g, b)
-    Graphics:SpawnParticles(x, y, 0.12, count, 1, 9, 0.7, 0.4, r, g, b, 0.9)
+-- A burst of sparks flying out in every direction, their colours between `low` and `high` (r, g, b).
+local function Burst(x, y, count, low, high)
+    local sparks = Space:CreateObject({ "Archetypes/Sparks.arch", Override = { Transform = { Position = { x, y } } } })
+    local fx = sparks.Particle
+    fx:SetEmitter("Once", count)
+    -- Angle, speed, red, green, blue, alpha, life, rotation and size: the lowest, then the highest.
+    fx:SetInitializer("Random", -math.pi, 1, low[1], low[2], low[3], 0.8, 0.3, 0, 0.25,
+                      math.pi, 9, high[1], high[2], high[3], 1, 0.8, 0, 0.5)
 end
+
+-- Pale stone for a rock, fire for the ship.
+local RockDust = { { 0.8, 0.7, 0.55 }, { 0.95, 0.85, 0.7 } }
+local ShipFire = { { 1.0, 0.4, 0.1 }, { 1.0, 0.75, 0.3 } }
 
 local function CountRocks()
     return #Space:AllObjectsWithName("Rock") + 2 * #Space:AllObjectsWithName("BigRock")
@@ -70,7 +79,7 @@ function Shatter(rock)
     local vx, vy = rock.RigidBody:GetVelocity()
     rock:Destroy()
     GameObject.Boom.Audio:Play()
-    Burst(x, y, big and 120 or 60, 0.9, 0.75, 0.55)
+    Burst(x, y, big and 120 or 60, RockDust[1], RockDust[2])
     score = score + (big and 20 or 50)
     if big then
         local speed = math.sqrt(vx * vx + vy * vy)
@@ -89,6 +98,27 @@ function Shatter(rock)
     end
 end
 
+-- Called whenever a run ends, restarts or is left: a score above the saved best becomes the best.
+function KeepBest()
+    if score > SavedBest() then
+        os.SaveFile.best = score
+        print("New best: " .. score)
+    end
+end
+
+-- The pause screen: the play space stands still and the music stops where it is until Resume.
+local function PauseRun()
+    print("Paused")
+    Space:Pause()
+    GameObject.Music.Audio:Pause(true)
+    Space:CreateChildSpace("Levels/Pause.lvl"):SetPriority(-2)
+end
+
+-- Called by the pause screen as it goes: the music plays on from where it stopped.
+function Resume()
+    GameObject.Music.Audio:Pause(false)
+end
+
 local leaving = false
 local function ToTitle()
     if not leaving then
@@ -104,11 +134,8 @@ local function EndRun(x, y)
     GameObject.Boom.Audio:Play()
     GameObject.Over.Audio:Play()
     GameObject.Music.Audio:Stop()
-    Burst(x, y, 400, 1.0, 0.6, 0.2)
-    if score > SavedBest() then
-        os.SaveFile.best = score
-        print("New best: " .. score)
-    end
+    Burst(x, y, 400, ShipFire[1], ShipFire[2])
+    KeepBest()
     wait(5)
     ToTitle()
 end
@@ -133,12 +160,10 @@ Input.ConnectKeyDown(function(key)
     if key == "R" then
         print("Restart")
         leaving = true
+        KeepBest()
         Space:ReloadLevel()
     elseif key == "\27" and not over then
-        print("Paused")
-        Space:Pause()
-        Audio:SetPause(true)
-        Space:CreateChildSpace("Levels/Pause.lvl"):SetPriority(-2)
+        PauseRun()
     elseif key == "Q" and over then
         ToTitle()
     end

@@ -1,5 +1,5 @@
 -- The title screen: the best score from the save file, a blinking prompt; Enter, Space or a click starts
--- a run, closing the window quits.
+-- a run, Ctrl+Q or closing the window quits. Esc does nothing here.
 local Field = dofile("Scripts/Field.lua")
 print("Title screen")
 Space:DestroyAllChildSpaces()
@@ -32,16 +32,36 @@ local function Start()
     end
 end
 
+local function Quit()
+    print("Quit game")
+    Game:Quit()
+end
+
+-- The Ctrl keys held down, left ("\162") and right ("\163").
+local ctrl = {}
+
 Input.ConnectKeyDown(function(key)
-    if key == "\r" or key == " " then
+    if key == "\162" or key == "\163" then
+        ctrl[key] = true
+    elseif key == "Q" and next(ctrl) ~= nil then
+        Quit()
+    elseif key == "\r" or key == " " then
         Start()
     end
 end)
 
-Input.ConnectClose(function()
-    print("Quit game")
-    Game:Quit()
+Input.ConnectKeyUp(function(key)
+    ctrl[key] = nil
 end)
+
+-- A Ctrl key released while another window had the focus sends no key-up here.
+Input.ConnectActivate(function(active)
+    if not active then
+        ctrl = {}
+    end
+end)
+
+Input.ConnectClose(Quit)
 
 Input.ConnectMouseDown(function(x, y, button)
     if button == 1 then

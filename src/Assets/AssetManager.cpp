@@ -78,12 +78,13 @@ std::shared_ptr<Graphics::Bitmap> LoadBitmap(const std::string& path)
 
 std::shared_ptr<Graphics::Bitmap> LoadBitmapFile(const char* path)
 {
-    std::FILE* stream = std::fopen(FileSystem::ContentPath(path).c_str(), "rb");
+    int error = 0;
+    std::FILE* stream = FileSystem::OpenRegularFile(FileSystem::ContentPath(path).c_str(), "rb", error);
     if (stream == nullptr)
     {
-        int error = errno;
         Debug::LogMessage(kCategory, Debug::Level::Error,
-                          "Failed to open bitmap file " + Quoted(path) + ": " + std::strerror(error));
+                          "Failed to open bitmap file " + Quoted(path) + ": " +
+                              FileSystem::OpenErrorText(error));
         return nullptr;
     }
     FileSystem::FileSerializerBinary reader(stream);
@@ -198,12 +199,13 @@ std::string NormalisePath(std::string path)
 
 std::string LoadShaderFile(const char* path)
 {
-    std::FILE* stream = std::fopen(FileSystem::ContentPath(path).c_str(), "rb");
+    int error = 0;
+    std::FILE* stream = FileSystem::OpenRegularFile(FileSystem::ContentPath(path).c_str(), "rb", error);
     if (stream == nullptr)
     {
-        int error = errno;
         Debug::GetLogger().Log("FileSystem", Debug::Level::Error,
-                               "Failed to load shader file " + Quoted(path) + ": " + std::strerror(error));
+                               "Failed to load shader file " + Quoted(path) + ": " +
+                                   FileSystem::OpenErrorText(error));
         return std::string();
     }
     std::string text;

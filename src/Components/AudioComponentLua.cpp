@@ -1,7 +1,7 @@
 // The "Audio" script type.
 #include "Audio/AudioSystem.h"
 #include "Components/AudioComponent.h"
-#include "Lua/ComponentScriptType.h"
+#include "Components/ComponentScriptType.h"
 #include "Lua/ObjectUpvalue.h"
 #include "Lua/StackHelpers.h"
 

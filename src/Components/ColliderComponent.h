@@ -3,6 +3,7 @@
 #include "Components/Component.h"
 #include "Components/ComponentType.h"
 #include "Core/vec2.h"
+#include "Lua/RegistryRef.h"
 #include "Objects/Handle.h"
 
 #include <cstdint>
@@ -30,13 +31,12 @@ struct ColliderComponent : Component
     // Takes the owner's Transform (adding one, with a warning, when there is none) and sizes the circle
     // from its scale.
     explicit ColliderComponent(const GameObjectHandle& ownerHandle);
-    ColliderComponent(ColliderComponent&& other) noexcept;
-    ColliderComponent& operator=(ColliderComponent&& other) noexcept;
+    ColliderComponent(ColliderComponent&& other) noexcept = default;
+    ColliderComponent& operator=(ColliderComponent&& other) noexcept = default;
     ColliderComponent(const ColliderComponent&) = delete;
     ColliderComponent& operator=(const ColliderComponent&) = delete;
     // Logs a record that still holds its handler table.
     ~ColliderComponent();
-    friend void swap(ColliderComponent& a, ColliderComponent& b) noexcept;
 
     // Starts every connected handler as a coroutine of its script with (own object, other object, x, y);
     // returns how many started. A handler whose spawn fails is logged and disconnected. The handlers
@@ -55,8 +55,8 @@ struct ColliderComponent : Component
     float radius = 0.5f;     // world units; also the box's half width
     float halfHeight = 0.5f; // world units, the box's half height
     float restitution = 1.0f;
-    int32_t handlers = 0; // registry reference of the handler table; 0 while there is none
-    bool ghost = false;   // reports contacts but is never pushed apart
-    uint16_t group = 0;   // 0 is no group; colliders of the same other group never collide
+    Lua::RegistryRef handlers; // the handler table; 0 while there is none
+    bool ghost = false;        // reports contacts but is never pushed apart
+    uint16_t group = 0;        // 0 is no group; colliders of the same other group never collide
 };
 } // namespace Components

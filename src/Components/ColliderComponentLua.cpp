@@ -1,10 +1,9 @@
 // The "Collider" script type and the dispatch of collision events to its handlers.
 #include "Components/ColliderComponent.h"
+#include "Components/ComponentScriptType.h"
 #include "Debug/Logger.h"
-#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
-#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -38,8 +37,7 @@ int SetRestitution(lua_State* L)
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float restitution = static_cast<float>(luaL_checknumber(L, 2));
     // A NaN radius or restitution would touch every collider or poison the velocities of the response.
-    if (!Physics::AllFinite({restitution},
-                            "Collider restitution must be finite, keeping the old restitution"))
+    if (!Lua::AllFinite({restitution}, "Collider restitution must be finite, keeping the old restitution"))
         return 0;
     collider->restitution = restitution;
     return 0;
@@ -71,7 +69,7 @@ int SetRadius(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float radius = static_cast<float>(luaL_checknumber(L, 2));
-    if (!Physics::AllFinite({radius}, "Collider radius must be finite, keeping the old size"))
+    if (!Lua::AllFinite({radius}, "Collider radius must be finite, keeping the old size"))
         return 0;
     collider->radius = radius;
     return 0;
@@ -92,7 +90,7 @@ int SetSize(lua_State* L)
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     float width = static_cast<float>(luaL_checknumber(L, 2));
     float height = static_cast<float>(luaL_checknumber(L, 3));
-    if (!Physics::AllFinite({width, height}, "Collider size must be finite, keeping the old size"))
+    if (!Lua::AllFinite({width, height}, "Collider size must be finite, keeping the old size"))
         return 0;
     collider->radius = width / 2.0f;
     collider->halfHeight = height / 2.0f;
@@ -131,18 +129,18 @@ int SetCollisionGroup(lua_State* L)
 void PushHandlerTable(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
-    if (collider->handlers != 0 && lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers) == LUA_TTABLE)
+    if (collider->handlers.Get() != 0 &&
+        lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers.Get()) == LUA_TTABLE)
         return;
-    if (collider->handlers != 0)
+    if (collider->handlers.Get() != 0)
         lua_pop(L, 1);
     lua_newtable(L);
     lua_pushvalue(L, -1);
     int reference = luaL_ref(L, LUA_REGISTRYINDEX);
     // Looked up again: creating the table may have run a collector finaliser.
     collider = ColliderComponent::CheckLua(L);
-    if (collider->handlers != 0)
-        luaL_unref(L, LUA_REGISTRYINDEX, collider->handlers);
-    collider->handlers = reference;
+    collider->handlers.Release(L);
+    collider->handlers.Reset(reference);
 }
 
 // handlers[f] = the Spawn of the environment f was defined in, so that its events start coroutines of
@@ -172,10 +170,10 @@ int DisconnectCollision(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
     luaL_checktype(L, 2, LUA_TFUNCTION);
-    if (collider->handlers == 0)
+    if (collider->handlers.Get() == 0)
         return 0;
     luaL_checkstack(L, 4, nullptr);
-    if (lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers) != LUA_TTABLE)
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, collider->handlers.Get()) != LUA_TTABLE)
         return 0;
     int table = lua_gettop(L);
     lua_pushvalue(L, 2);
@@ -184,8 +182,7 @@ int DisconnectCollision(lua_State* L)
     lua_pushnil(L);
     if (lua_next(L, table) == 0)
     {
-        luaL_unref(L, LUA_REGISTRYINDEX, collider->handlers);
-        collider->handlers = 0;
+        collider->handlers.Release(L);
     }
     return 0;
 }
@@ -221,11 +218,11 @@ bool PushObject(lua_State* L, const GameObjectHandle& object)
 
 int ColliderComponent::DispatchCollisionEvent(lua_State* L, const GameObjectHandle& other, vec2 point)
 {
-    if (handlers == 0)
+    if (handlers.Get() == 0)
         return 0;
     // Everything the walk needs is read now: a handler's Spawn can run any script, which may grow the
     // Collider store and move this record.
-    const int32_t reference = handlers;
+    const int32_t reference = handlers.Get();
     const GameObjectHandle self = owner;
     if (!lua_checkstack(L, kDispatchRoom))
     {

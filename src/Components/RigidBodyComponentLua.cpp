@@ -1,8 +1,7 @@
 // The "RigidBody" script type.
+#include "Components/ComponentScriptType.h"
 #include "Components/RigidBodyComponent.h"
-#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
-#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -27,7 +26,7 @@ int SetVelocity(lua_State* L)
     float x = static_cast<float>(luaL_checknumber(L, 2));
     float y = static_cast<float>(luaL_checknumber(L, 3));
     // A NaN or infinite velocity would carry into the Transform.
-    if (!Physics::AllFinite({x, y}, "RigidBody velocity must be finite, keeping the old velocity"))
+    if (!Lua::AllFinite({x, y}, "RigidBody velocity must be finite, keeping the old velocity"))
         return 0;
     body->velocity = {x, y};
     return 0;
@@ -63,7 +62,7 @@ int SetMass(lua_State* L)
     float mass = static_cast<float>(luaL_checknumber(L, 2));
     if (!std::isfinite(mass) || !(mass > 0.0f))
     {
-        Physics::RefuseValue("RigidBody mass must be finite and above 0, keeping the old mass");
+        Lua::RefuseValue("RigidBody mass must be finite and above 0, keeping the old mass");
         return 0;
     }
     body->mass = mass;
@@ -84,8 +83,8 @@ int ApplyForce(lua_State* L)
     float fy = static_cast<float>(luaL_checknumber(L, 3));
     float x = body->velocity.x + fx / body->mass / body->mass;
     float y = body->velocity.y + fy / body->mass / body->mass;
-    if (!Physics::AllFinite({x, y},
-                            "RigidBody force would make the velocity not finite, keeping the old velocity"))
+    if (!Lua::AllFinite({x, y},
+                        "RigidBody force would make the velocity not finite, keeping the old velocity"))
         return 0;
     body->velocity = {x, y};
     return 0;

@@ -1,8 +1,9 @@
 #include "Components/ScriptComponent.h"
 
+#include "Components/PushComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
-#include "Lua/PushComponent.h"
+#include "Lua/LoadFile.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
@@ -16,79 +17,27 @@
 
 namespace Components
 {
-namespace
-{
-void Release(lua_State* L, int32_t& ref)
-{
-    if (ref > 0)
-        luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    ref = 0;
-}
-} // namespace
-
-ScriptComponent::ScriptComponent(ScriptComponent&& other) noexcept
-    : Component(other.owner), coroutines(std::move(other.coroutines)), source(other.source),
-      envRef(std::exchange(other.envRef, 0)), varsRef(std::exchange(other.varsRef, 0)),
-      priority(other.priority), scopeName(other.scopeName)
-{
-    destroyed = other.destroyed;
-    other.coroutines.clear();
-}
-
-ScriptComponent& ScriptComponent::operator=(ScriptComponent&& other) noexcept
-{
-    if (this == &other)
-        return *this;
-    // Only an empty record is assigned over (the stores swap through a moved-out temporary); a record
-    // that still held references would lose them here.
-    if (HoldsReferences())
-        Debug::LogError("LuaSystem", "Script component was not cleaned up!");
-    owner = other.owner;
-    destroyed = other.destroyed;
-    coroutines = std::move(other.coroutines);
-    other.coroutines.clear();
-    source = other.source;
-    envRef = std::exchange(other.envRef, 0);
-    varsRef = std::exchange(other.varsRef, 0);
-    priority = other.priority;
-    scopeName = other.scopeName;
-    return *this;
-}
-
 ScriptComponent::~ScriptComponent()
 {
     if (HoldsReferences())
         Debug::LogError("LuaSystem", "Script component was not cleaned up!");
 }
 
-void swap(ScriptComponent& a, ScriptComponent& b) noexcept
-{
-    using std::swap;
-    swap(a.owner, b.owner);
-    swap(a.destroyed, b.destroyed);
-    swap(a.coroutines, b.coroutines);
-    swap(a.source, b.source);
-    swap(a.envRef, b.envRef);
-    swap(a.varsRef, b.varsRef);
-    swap(a.priority, b.priority);
-    swap(a.scopeName, b.scopeName);
-}
-
 bool ScriptComponent::HoldsReferences() const
 {
-    return !coroutines.empty() || envRef > 0 || varsRef > 0;
+    return !coroutines.empty() || envRef.Get() > 0 || varsRef.Get() > 0;
 }
 
 bool ScriptComponent::SetScriptFile(lua_State* L, const char* path)
 {
     int top = lua_gettop(L);
     luaL_checkstack(L, 4, nullptr);
-    if (!coroutines.empty() || envRef >= 1)
+    if (!coroutines.empty() || envRef.Get() >= 1)
     {
         Debug::LogMessage("LuaSystem", Debug::Level::Warning, "Replacing existing script component");
         Cleanup(L);
     }
-    if (luaL_loadfilex(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
+    if (Lua::LoadFile(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
     {
         const char* message = lua_tostring(L, -1);
         std::string text = "Failed to load script \"" + std::string(path) + "\": " + (message ? message : "");
@@ -110,10 +59,10 @@ bool ScriptComponent::SpawnCoroutine(lua_State* L, int argumentCount)
     int threadRef = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_xmove(L, thread, argumentCount + 1);
 
-    if (envRef != 0)
+    if (envRef.Get() != 0)
     {
         luaL_checkstack(thread, 2, nullptr);
-        if (lua_rawgeti(thread, LUA_REGISTRYINDEX, envRef) != LUA_TTABLE)
+        if (lua_rawgeti(thread, LUA_REGISTRYINDEX, envRef.Get()) != LUA_TTABLE)
         {
             std::string text =
                 "Script component has invalid environment " + std::string(luaL_typename(thread, -1));
@@ -147,22 +96,22 @@ bool ScriptComponent::SpawnCoroutine(lua_State* L, int argumentCount)
     if (!found)
         lua_pop(thread, 1);
 
-    coroutines.push_back(Lua::ScriptCoroutine{threadRef, 0.0, 0.0});
+    coroutines.push_back(Lua::ScriptCoroutine{Lua::RegistryRef(threadRef), 0.0, 0.0});
     return true;
 }
 
 void ScriptComponent::CreateEnvironment(lua_State* T)
 {
     luaL_checkstack(T, 3, nullptr);
-    if (envRef != 0)
+    if (envRef.Get() != 0)
     {
         Debug::LogMessage("LuaSystem", Debug::Level::Warning, "Overwriting script component environment");
-        Release(T, envRef);
+        envRef.Release(T);
     }
     // Copied first: GameObject::PushLua and Space::PushLua may allocate, and nothing below reads the record
     // until the reference is stored.
     GameObjectHandle ownerHandle = owner;
-    int32_t vars = varsRef;
+    int32_t vars = varsRef.Get();
 
     lua_createtable(T, 0, 4);
     int env = lua_gettop(T);
@@ -198,15 +147,15 @@ void ScriptComponent::CreateEnvironment(lua_State* T)
     lua_setmetatable(T, env);
 
     lua_pushvalue(T, env);
-    envRef = luaL_ref(T, LUA_REGISTRYINDEX);
+    envRef.Reset(luaL_ref(T, LUA_REGISTRYINDEX));
 }
 
 void ScriptComponent::Cleanup(lua_State* L)
 {
     for (Lua::ScriptCoroutine& coroutine : coroutines)
-        Release(L, coroutine.threadRef);
-    Release(L, envRef);
-    Release(L, varsRef);
+        coroutine.threadRef.Release(L);
+    envRef.Release(L);
+    varsRef.Release(L);
     coroutines.clear();
     source.clear();
     scopeName = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Components/Component.h"
 #include "Components/ComponentType.h"
+#include "Lua/RegistryRef.h"
 #include "Lua/ScriptCoroutine.h"
 
 #include <cstdint>
@@ -22,13 +23,12 @@ struct ScriptComponent : Component
     static constexpr ComponentType kType = Script;
 
     explicit ScriptComponent(const GameObjectHandle& ownerHandle) : Component(ownerHandle) {}
-    ScriptComponent(ScriptComponent&& other) noexcept;
-    ScriptComponent& operator=(ScriptComponent&& other) noexcept;
+    ScriptComponent(ScriptComponent&& other) noexcept = default;
+    ScriptComponent& operator=(ScriptComponent&& other) noexcept = default;
     ScriptComponent(const ScriptComponent&) = delete;
     ScriptComponent& operator=(const ScriptComponent&) = delete;
     // Logs a record that still holds references; releases nothing.
     ~ScriptComponent();
-    friend void swap(ScriptComponent& a, ScriptComponent& b) noexcept;
 
     // Replaces any script by the file's chunk as the first coroutine (run at the next Lua update of the
     // space). False, with the component left empty, when the file does not load.
@@ -50,8 +50,8 @@ struct ScriptComponent : Component
 
     std::vector<Lua::ScriptCoroutine> coroutines; // in creation order
     std::string source;                           // script path, relative to the working directory
-    int32_t envRef = 0;                           // environment's registry reference; 0 when none
-    int32_t varsRef = 0;                          // Variables table's registry reference; 0 when none
+    Lua::RegistryRef envRef;                      // the environment table; 0 when none
+    Lua::RegistryRef varsRef;                     // the Variables table; 0 when none
     int32_t priority = 0;                         // update order, highest first
     // The profile scope name of the source, kept by the Lua update; null until then and after the source
     // changes.

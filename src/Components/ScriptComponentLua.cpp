@@ -1,11 +1,12 @@
 // The "Script" script type and the functions of a script's environment.
 #include "Components/ComponentHandle.h"
+#include "Components/ComponentScriptType.h"
+#include "Components/PushComponent.h"
 #include "Components/ScriptComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
 #include "Input/InputEvent.h"
-#include "Lua/ComponentScriptType.h"
-#include "Lua/PushComponent.h"
+#include "Lua/LoadFile.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/Space.h"
 
@@ -26,10 +27,10 @@ constexpr int kEventCount = Input::None;
 // Pushes the environment of the component (argument 1's), or raises the __index/__newindex errors.
 void PushEnvironment(lua_State* L, const ScriptComponent& component)
 {
-    if (component.envRef < 1)
+    if (component.envRef.Get() < 1)
         luaL_error(L, "Script component has no environment");
     luaL_checkstack(L, 1, nullptr);
-    if (lua_rawgeti(L, LUA_REGISTRYINDEX, component.envRef) != LUA_TTABLE)
+    if (lua_rawgeti(L, LUA_REGISTRYINDEX, component.envRef.Get()) != LUA_TTABLE)
         luaL_error(L, "Script component environment had bad type %s", luaL_typename(L, -1));
 }
 
@@ -75,9 +76,9 @@ int SetVariables(lua_State* L)
 {
     ScriptComponent* component = ScriptComponent::CheckLua(L);
     luaL_checktype(L, 2, LUA_TTABLE);
-    if (component->varsRef > 0)
+    if (component->varsRef.Get() > 0)
     {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, component->varsRef);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, component->varsRef.Get());
         // The copy honours the stored table's __newindex, which may run any script: the store may grow,
         // so the component is looked up again afterwards.
         Lua::CopyTable(L, 2, -1);
@@ -87,11 +88,11 @@ int SetVariables(lua_State* L)
     else
     {
         lua_pushvalue(L, 2);
-        component->varsRef = luaL_ref(L, LUA_REGISTRYINDEX);
+        component->varsRef.Reset(luaL_ref(L, LUA_REGISTRYINDEX));
     }
-    if (component->envRef >= 1)
+    if (component->envRef.Get() >= 1)
     {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, component->envRef);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, component->envRef.Get());
         if (lua_type(L, -1) == LUA_TTABLE)
             Lua::CopyTable(L, 2, -1);
         lua_pop(L, 1);
@@ -102,8 +103,8 @@ int SetVariables(lua_State* L)
 int GetVariables(lua_State* L)
 {
     ScriptComponent* component = ScriptComponent::CheckLua(L);
-    if (component->varsRef > 0)
-        lua_rawgeti(L, LUA_REGISTRYINDEX, component->varsRef);
+    if (component->varsRef.Get() > 0)
+        lua_rawgeti(L, LUA_REGISTRYINDEX, component->varsRef.Get());
     else
         lua_pushnil(L);
     return 1;
@@ -202,7 +203,7 @@ int ScriptComponent::DoFile(lua_State* L)
     // Scripts can replace a closure's upvalues (debug.setupvalue).
     if (lua_type(L, lua_upvalueindex(1)) != LUA_TTABLE)
         return luaL_error(L, "dofile's environment is not a table");
-    if (luaL_loadfilex(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
+    if (Lua::LoadFile(L, FileSystem::ContentPath(path).c_str(), nullptr) != LUA_OK)
         return lua_error(L);
     lua_pushvalue(L, lua_upvalueindex(1));
     if (lua_setupvalue(L, -2, 1) == nullptr)

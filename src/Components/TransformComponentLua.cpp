@@ -1,14 +1,13 @@
 // The "Transform" script type: placement, depth, scale and the hierarchy, through component references.
 #include "Components/ComponentFactory.h"
 #include "Components/ComponentHandle.h"
+#include "Components/ComponentScriptType.h"
+#include "Components/PushComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
-#include "Lua/ComponentScriptType.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
-#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -62,14 +61,14 @@ int GetOwner(lua_State* L)
 // A NaN or infinite position would touch every collider and poison the physics.
 bool FinitePosition(float x, float y)
 {
-    return Physics::AllFinite({x, y}, "Transform position must be finite, keeping the old position");
+    return Lua::AllFinite({x, y}, "Transform position must be finite, keeping the old position");
 }
 
 // A rotation that is not finite as a 32-bit float would turn every child's world position into NaN.
 bool FiniteRotation(lua_Number radians)
 {
-    return Physics::AllFinite({static_cast<float>(radians)},
-                              "Transform rotation must be finite, keeping the old rotation");
+    return Lua::AllFinite({static_cast<float>(radians)},
+                          "Transform rotation must be finite, keeping the old rotation");
 }
 
 int SetLocalPosition(lua_State* L)
@@ -165,7 +164,7 @@ int SetScale(lua_State* L)
     float x = static_cast<float>(luaL_checknumber(L, 2));
     float y = static_cast<float>(luaL_checknumber(L, 3));
     // The scale sizes colliders: an infinite one would reach across the whole space.
-    if (Physics::AllFinite({x, y}, "Transform scale must be finite, keeping the old scale"))
+    if (Lua::AllFinite({x, y}, "Transform scale must be finite, keeping the old scale"))
     {
         transform->scale[0] = x;
         transform->scale[1] = y;

@@ -1,4 +1,5 @@
 #include "Core/Game.h"
+#include "Core/GameServices.h"
 
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
@@ -86,5 +87,26 @@ void Game::RestartLevel()
                        [this](lua_State*) { rootSpace.DestroyMarkedSpaces(*this); });
     rootSpace.levelPath = settings.level;
     rootSpace.loadRequested = true;
+}
+
+// The narrow view of the game that the object model takes (Core/GameServices.h).
+lua_State* GetLuaState(Game& game)
+{
+    return game.lua.GetState();
+}
+
+const std::vector<System*>& GetSystems(Game& game)
+{
+    return game.systems;
+}
+
+void QueueDebugLine(Game& game, const vec2& from, const vec2& to, const vec4& colour)
+{
+    game.graphics.debugLines.push_back({from, to, colour});
+}
+
+void ResetCamera(Game& game)
+{
+    game.graphics.SetCamera(vec2{0.0f, 0.0f}, 20.0f);
 }
 } // namespace Core

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,15 @@ std::string GetCurrentDirectory();
 // The path of a content file as it is opened: '\\' is taken as '/', since content written on Windows
 // may separate folders with either.
 std::string ContentPath(const char* path);
+
+// The errno-style code of a file that is there but is not a regular file (a folder, a FIFO, a device).
+constexpr int kNotRegularFile = -1;
+// Opens a regular file as a stdio stream in `mode` ("r", "rb", "w"). The type is checked on the opened
+// descriptor, and a FIFO is opened without waiting for its other end, so no kind of file can block or
+// stream without end. Null on failure, with the errno value or kNotRegularFile in `error`.
+std::FILE* OpenRegularFile(const char* path, const char* mode, int& error);
+// The text of an OpenRegularFile error: strerror, or "Not a regular file".
+std::string OpenErrorText(int error);
 
 // The names of the entries matching a wildcard pattern ("Levels/*.lvl"), in the order the directory
 // delivers them: bare names, never "." or "..", directories only when asked. The pattern is relative to

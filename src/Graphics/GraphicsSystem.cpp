@@ -65,6 +65,11 @@ bool GraphicsSystem::Initialize(Window* window)
     CHECK_GL_ERROR();
     LoadGLFunctions();
     CHECK_GL_ERROR();
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    maxViewport[0] = dims[0];
+    maxViewport[1] = dims[1];
+    CHECK_GL_ERROR();
 
     batch.Initialize();
     CHECK_GL_ERROR();

@@ -116,6 +116,9 @@ public:
     const std::vector<std::shared_ptr<Bitmap>>& GetTextures() const { return textures; }
     const std::shared_ptr<Bitmap>& GetFont() const { return font; }
     const UVRect& GetGlyph(unsigned char byte) const { return glyphs[byte]; }
+    // The largest viewport the renderer takes (GL_MAX_VIEWPORT_DIMS); 0 before Initialize.
+    int32_t GetMaxViewportWidth() const { return maxViewport[0]; }
+    int32_t GetMaxViewportHeight() const { return maxViewport[1]; }
 
 private:
     std::vector<std::shared_ptr<Bitmap>> textures; // every bitmap whose texture this system created
@@ -128,6 +131,7 @@ private:
     float viewHeight = 20.0f;  // world units
     float aspect = 1.0f;       // screenHeight / screenWidth
     uint8_t vsync = 1;
+    int32_t maxViewport[2] = {0, 0};
     void* lastFrame = nullptr; // the GLsync fence after the last swap, until the next swap waited for it
 
 public:

@@ -12,7 +12,6 @@ namespace Graphics
 {
 namespace
 {
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr double kTwoPi = 6.283185307179586;
 } // namespace
 

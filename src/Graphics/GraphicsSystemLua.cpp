@@ -26,22 +26,12 @@ GraphicsSystem& Upvalue(lua_State* L)
         L, lua_upvalueindex(1), Lua::UpvalueKind::GraphicsSystem, "Graphics function"));
 }
 
-float Number(lua_State* L, int index)
-{
-    return static_cast<float>(luaL_checknumber(L, index));
-}
-
-float OptNumber(lua_State* L, int index, float defaultValue)
-{
-    return static_cast<float>(luaL_optnumber(L, index, defaultValue));
-}
-
 int SetCameraLua(lua_State* L)
 {
     GraphicsSystem& graphics = Upvalue(L);
-    float x = Number(L, 2);
-    float y = Number(L, 3);
-    float height = OptNumber(L, 4, graphics.GetViewHeight());
+    float x = Lua::CheckFloat(L, 2);
+    float y = Lua::CheckFloat(L, 3);
+    float height = Lua::OptFloat(L, 4, graphics.GetViewHeight());
     // A height of 0, below 0 or not finite makes a singular projection.
     if (!(height > 0.0f) || !std::isfinite(height))
     {
@@ -67,10 +57,11 @@ int DebugDrawRectLua(lua_State* L)
 {
     GraphicsSystem& graphics = Upvalue(L);
     DebugSquare square;
-    square.position = {Number(L, 2), Number(L, 3)};
-    square.scale = {Number(L, 4), Number(L, 5)};
-    square.colour = {Number(L, 6), Number(L, 7), Number(L, 8), OptNumber(L, 9, 1.0f)};
-    square.rotation = OptNumber(L, 10, 0.0f);
+    square.position = {Lua::CheckFloat(L, 2), Lua::CheckFloat(L, 3)};
+    square.scale = {Lua::CheckFloat(L, 4), Lua::CheckFloat(L, 5)};
+    square.colour = {Lua::CheckFloat(L, 6), Lua::CheckFloat(L, 7), Lua::CheckFloat(L, 8),
+                     Lua::OptFloat(L, 9, 1.0f)};
+    square.rotation = Lua::OptFloat(L, 10, 0.0f);
     square.wireframe = Lua::OptBoolean(L, 11, false);
     graphics.debugSquares.push_back(square);
     return 0;
@@ -79,11 +70,12 @@ int DebugDrawRectLua(lua_State* L)
 int DebugDrawTextLua(lua_State* L)
 {
     GraphicsSystem& graphics = Upvalue(L);
-    vec2 position{Number(L, 2), Number(L, 3)};
+    vec2 position{Lua::CheckFloat(L, 2), Lua::CheckFloat(L, 3)};
     const char* text = luaL_checkstring(L, 4);
     vec4 colour{0.0f, 0.0f, 0.0f, 1.0f};
     if (lua_gettop(L) > 4)
-        colour = {Number(L, 5), Number(L, 6), Number(L, 7), OptNumber(L, 8, 1.0f)};
+        colour = {Lua::CheckFloat(L, 5), Lua::CheckFloat(L, 6), Lua::CheckFloat(L, 7),
+                  Lua::OptFloat(L, 8, 1.0f)};
     graphics.DebugDrawText(position, text, colour);
     return 0;
 }
@@ -91,9 +83,9 @@ int DebugDrawTextLua(lua_State* L)
 int SetClearColourLua(lua_State* L)
 {
     Upvalue(L);
-    float r = Number(L, 2);
-    float g = Number(L, 3);
-    float b = Number(L, 4);
+    float r = Lua::CheckFloat(L, 2);
+    float g = Lua::CheckFloat(L, 3);
+    float b = Lua::CheckFloat(L, 4);
     glClearColor(r, g, b, 1.0f);
     return 0;
 }
@@ -101,7 +93,7 @@ int SetClearColourLua(lua_State* L)
 int ScreenToWorldLua(lua_State* L)
 {
     GraphicsSystem& graphics = Upvalue(L);
-    vec2 world = graphics.ScreenToWorld({Number(L, 2), Number(L, 3)});
+    vec2 world = graphics.ScreenToWorld({Lua::CheckFloat(L, 2), Lua::CheckFloat(L, 3)});
     luaL_checkstack(L, 2, nullptr);
     lua_pushnumber(L, world.x);
     lua_pushnumber(L, world.y);
@@ -120,21 +112,21 @@ int GetScreenSizeLua(lua_State* L)
 int SpawnParticlesLua(lua_State* L)
 {
     GraphicsSystem& graphics = Upvalue(L);
-    vec2 position{Number(L, 2), Number(L, 3)};
-    float size = OptNumber(L, 4, 0.0625f);
+    vec2 position{Lua::CheckFloat(L, 2), Lua::CheckFloat(L, 3)};
+    float size = Lua::OptFloat(L, 4, 0.0625f);
     lua_Integer count = luaL_optinteger(L, 5, 128);
     // The count sizes the effect's pool: outside the range it is an argument error, not an allocation.
     luaL_argcheck(L, count >= 0 && count <= kMaxSpawnCount, 5, "count must be from 0 to 100000");
-    float minSpeed = OptNumber(L, 6, 1.0f);
-    float maxSpeed = OptNumber(L, 7, 8.0f);
+    float minSpeed = Lua::OptFloat(L, 6, 1.0f);
+    float maxSpeed = Lua::OptFloat(L, 7, 8.0f);
     // The effect lives life + fade seconds: a NaN or infinite one would never end.
-    float life = OptNumber(L, 8, 0.5f);
+    float life = Lua::OptFloat(L, 8, 0.5f);
     luaL_argcheck(L, std::isfinite(life), 8, "life must be finite");
-    float fade = OptNumber(L, 9, 1.0f / 3.0f);
+    float fade = Lua::OptFloat(L, 9, 1.0f / 3.0f);
     luaL_argcheck(L, std::isfinite(fade), 9, "fade must be finite");
     luaL_argcheck(L, std::isfinite(life + fade), 9, "life + fade must be finite");
-    vec4 colour{OptNumber(L, 10, 1.0f), OptNumber(L, 11, 0.0f), OptNumber(L, 12, 0.0f),
-                OptNumber(L, 13, 0.75f)};
+    vec4 colour{Lua::OptFloat(L, 10, 1.0f), Lua::OptFloat(L, 11, 0.0f), Lua::OptFloat(L, 12, 0.0f),
+                Lua::OptFloat(L, 13, 0.75f)};
     graphics.SpawnParticles(position, colour, static_cast<int32_t>(count), minSpeed, maxSpeed, size, life,
                             fade);
     return 0;

@@ -7,7 +7,6 @@ namespace Graphics
 {
 namespace
 {
-constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kGlyphAdvance = 0.75f; // text units
 constexpr float kCell = 1.0f / 16.0f;  // one cell of the font grid, in texture coordinates
 } // namespace

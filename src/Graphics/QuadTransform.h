@@ -4,6 +4,9 @@
 
 namespace Graphics
 {
+// QuadTransform::Make takes degrees; the engine keeps rotations in radians.
+constexpr float kRadiansToDegrees = 57.29578f;
+
 // The 2D part of the model-view matrix translate(position) rotate(degrees) scale(scale) translate(-pivot),
 // built in single precision with the operation order of the fixed-function matrix calls, so a vertex
 // placed on the CPU lands where the matrix stack would have put it.

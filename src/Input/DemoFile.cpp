@@ -1,6 +1,8 @@
 #include "Debug/Logger.h"
+#include "FileSystem/FileSystem.h"
 #include "Input/InputSystem.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstring>
@@ -142,29 +144,122 @@ void WritePayload(std::ostream& out, const InputEvent& event)
         break;
     }
 }
+// One event line, with its line end.
+void WriteEventLine(std::ostream& out, const InputEvent& event)
+{
+    int32_t type = event.type;
+    const char* name = type >= 0 && type <= None ? EventNames[type] : "";
+    out << '[' << type << "] " << name;
+    // A drop that named no file has no payload at all, which reads back as no path.
+    if (event.type == FileDropped && event.path == nullptr)
+    {
+        out << '\n';
+        return;
+    }
+    out << " (";
+    WritePayload(out, event);
+    out << ")\n";
+}
+
+// A width or height a window can have: the window messages carry sizes in 16 bits.
+bool IsWindowSize(int32_t value)
+{
+    return value > 0 && value <= std::numeric_limits<int16_t>::max();
+}
+
+// A mouse position as the window messages carry it: 16 bits, signed.
+bool IsPosition(int32_t value)
+{
+    return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
+}
+
+// Reads lines of at most `bound` bytes through a fixed buffer. Of a longer line only the start is kept
+// while the rest is read past, so no line is ever held whole.
+class LineReader
+{
+public:
+    explicit LineReader(std::FILE* stream) : file(stream) {}
+
+    // The next line without its line feed; false at the end of the file or at a read error. `cut` tells
+    // a line longer than the bound, of which `line` holds the first kShownBytes.
+    bool Next(std::string& line, bool& cut)
+    {
+        line.clear();
+        cut = false;
+        bool any = false;
+        for (;;)
+        {
+            if (at == filled && !Fill())
+                return any;
+            any = true;
+            const char* start = buffer + at;
+            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', filled - at));
+            size_t count = newline != nullptr ? static_cast<size_t>(newline - start) : filled - at;
+            if (!cut)
+            {
+                if (count > InputSystem::kMaxDemoLine - line.size())
+                {
+                    cut = true;
+                    line.append(start, std::min(count, InputSystem::kMaxDemoLine - line.size()));
+                    line.resize(std::min(line.size(), kShownBytes));
+                    line.shrink_to_fit();
+                }
+                else
+                    line.append(start, count);
+            }
+            at += count;
+            if (newline != nullptr)
+            {
+                ++at;
+                return true;
+            }
+        }
+    }
+
+    static constexpr size_t kShownBytes = 80;
+
+private:
+    bool Fill()
+    {
+        at = 0;
+        filled = std::fread(buffer, 1, sizeof buffer, file);
+        return filled > 0;
+    }
+
+    std::FILE* file;
+    char buffer[64 * 1024];
+    size_t at = 0;
+    size_t filled = 0;
+};
 } // namespace
 
 void InputSystem::OpenDemo(const char* path)
 {
+    const char* mode = nullptr;
     if (replayMode == Core::ReplayRecord)
-        demoFile.open(path, std::ios::out | std::ios::trunc);
+        mode = "w";
     else if (replayMode == Core::ReplayPlay)
-        demoFile.open(path, std::ios::in);
+        mode = "r";
     else
     {
         Warn("Tried to open input replay file but replay setting not set");
         return;
     }
-    if (!demoFile.is_open())
+    int error = 0;
+    demoFile = FileSystem::OpenRegularFile(path, mode, error);
+    if (demoFile == nullptr)
     {
         Warn("Failed to open input replay file");
         replayMode = Core::ReplayOff;
         return;
     }
+    demoWarnings = 0;
+    demoWarningsNotShown = 0;
     if (replayMode == Core::ReplayPlay)
     {
         LoadDemo();
-        demoFile.close();
+        std::fclose(demoFile);
+        demoFile = nullptr;
     }
 }
 
@@ -174,35 +269,29 @@ void InputSystem::WriteDemoHeader(uint64_t frameNumber)
                                              std::chrono::steady_clock::now() - kProgramStart)
                                              .count()) /
                      1000.0;
-    demoFile << '<' << seconds << "> Frame " << frameNumber << '\n';
+    demoText << '<' << seconds << "> Frame " << frameNumber << '\n';
 }
 
 void InputSystem::WriteDemoEvent(const InputEvent& event)
 {
     // The setting stays, so the times of later headers get three decimals too.
-    demoFile << std::boolalpha << std::fixed << std::setprecision(3);
-    int32_t type = event.type;
-    const char* name = type >= 0 && type <= None ? EventNames[type] : "";
-    demoFile << '[' << type << "] " << name;
-    // A drop that named no file has no payload at all, which reads back as no path.
-    if (event.type == FileDropped && event.path == nullptr)
-    {
-        demoFile << '\n';
-        return;
-    }
-    demoFile << " (";
-    WritePayload(demoFile, event);
-    demoFile << ")\n";
+    demoText << std::boolalpha << std::fixed << std::setprecision(3);
+    WriteEventLine(demoText, event);
 }
 
 void InputSystem::FlushDemo()
 {
+    if (demoFile == nullptr)
+        return;
     // Each frame reaches the disk as it ends, so a crash loses at most the frame it happens in.
-    demoFile.flush();
-    if (!demoFile.good())
+    std::string text = demoText.str();
+    demoText.str(std::string());
+    bool written = std::fwrite(text.data(), 1, text.size(), demoFile) == text.size();
+    if (std::fflush(demoFile) != 0 || !written)
     {
         Warn("Failed to write input replay file");
-        demoFile.close();
+        std::fclose(demoFile);
+        demoFile = nullptr;
         replayMode = Core::ReplayOff;
     }
 }
@@ -210,9 +299,16 @@ void InputSystem::FlushDemo()
 void InputSystem::LoadDemo()
 {
     DemoFrame current;
+    LineReader reader(demoFile);
     std::string line;
-    while (std::getline(demoFile, line))
+    bool cut = false;
+    while (reader.Next(line, cut))
     {
+        if (cut)
+        {
+            DemoWarning("Ignoring unknown event: " + line + "...");
+            continue;
+        }
         // A file written on Windows ends its lines with CR LF.
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -229,6 +325,26 @@ void InputSystem::LoadDemo()
     }
     if (!current.events.empty())
         demoFrames.push_back(std::move(current));
+    ReportDemoWarnings();
+}
+
+void InputSystem::DemoWarning(const std::string& message)
+{
+    if (demoWarnings < kMaxDemoWarnings)
+    {
+        ++demoWarnings;
+        Warn(message);
+        return;
+    }
+    ++demoWarningsNotShown;
+}
+
+void InputSystem::ReportDemoWarnings()
+{
+    if (demoWarningsNotShown == 0)
+        return;
+    Warn("Not shown: " + std::to_string(demoWarningsNotShown) + " more warnings about the input replay file");
+    demoWarningsNotShown = 0;
 }
 
 std::optional<InputEvent> InputSystem::ParseDemoEvent(const std::string& line)
@@ -265,9 +381,12 @@ std::optional<InputEvent> InputSystem::ParseDemoEvent(const std::string& line)
             ok = closed;
             break;
         case SizeChanged:
+            event.type = SizeChanged;
+            ok = closed && payload.Pair(event.a, event.b) && IsWindowSize(event.a) && IsWindowSize(event.b);
+            break;
         case MouseMove:
-            event.type = static_cast<EventType>(number);
-            ok = closed && payload.Pair(event.a, event.b);
+            event.type = MouseMove;
+            ok = closed && payload.Pair(event.a, event.b) && IsPosition(event.a) && IsPosition(event.b);
             break;
         case KeyDown:
         case KeyUp:
@@ -284,7 +403,7 @@ std::optional<InputEvent> InputSystem::ParseDemoEvent(const std::string& line)
         case MouseUp:
             event.type = static_cast<EventType>(number);
             ok = closed && payload.Int32(event.extra1) && payload.Literal(':') &&
-                 payload.Pair(event.a, event.b);
+                 payload.Pair(event.a, event.b) && IsPosition(event.a) && IsPosition(event.b);
             break;
         case FileDropped:
             event.type = FileDropped;
@@ -292,14 +411,14 @@ std::optional<InputEvent> InputSystem::ParseDemoEvent(const std::string& line)
             event.path = closed ? new std::string(payload.at, payload.end) : nullptr;
             break;
         default:
-            Warn("Ignoring unknown event: " + line);
+            DemoWarning("Ignoring unknown event: " + line);
             event.type = None;
             break;
         }
     }
     if (!ok)
     {
-        Warn("Ignoring unknown event: " + line);
+        DemoWarning("Ignoring unknown event: " + line);
         return std::nullopt;
     }
     return event;
@@ -310,21 +429,35 @@ EventQueue InputSystem::GetDemoEvents(uint64_t frameNumber)
     EventQueue events;
     while (!demoFrames.empty() && demoFrames.front().frame < frameNumber)
     {
-        Warn("Skipped replay frame " + std::to_string(demoFrames.front().frame));
+        DemoWarning("Skipped replay frame " + std::to_string(demoFrames.front().frame));
         for (InputEvent& event : demoFrames.front().events)
             DeletePath(event);
         demoFrames.pop_front();
     }
     if (demoFrames.empty())
     {
+        ReportDemoWarnings();
         Debug::LogMessage("Input", Debug::Level::Info, "Ending replay");
         replayMode = Core::ReplayOff;
         return events;
     }
     if (demoFrames.front().frame == frameNumber)
     {
-        for (const InputEvent& event : demoFrames.front().events)
+        for (InputEvent& event : demoFrames.front().events)
+        {
+            // The renderer's limit is known only once it runs, after the demo was read.
+            if (event.type == SizeChanged && demoMaxWidth > 0 && demoMaxHeight > 0 &&
+                (event.a > demoMaxWidth || event.b > demoMaxHeight))
+            {
+                std::ostringstream line;
+                WriteEventLine(line, event);
+                std::string text = line.str();
+                text.pop_back();
+                DemoWarning("Ignoring unknown event: " + text);
+                continue;
+            }
             events.Push(event);
+        }
         demoFrames.pop_front();
     }
     return events;

@@ -8,6 +8,12 @@ namespace Input
 {
 InputSystem::~InputSystem()
 {
+    if (demoFile != nullptr)
+    {
+        FlushDemo();
+        if (demoFile != nullptr)
+            std::fclose(demoFile);
+    }
     for (DemoFrame& demo : demoFrames)
     {
         for (InputEvent& event : demo.events)

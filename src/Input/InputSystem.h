@@ -7,9 +7,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
-#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,18 +52,33 @@ public:
     void WriteDemoHeader(uint64_t frameNumber);
     void WriteDemoEvent(const InputEvent& event);
     void FlushDemo();
-    // Reads the open demo file into the demo frames, one per frame that has events.
+    // Reads the open demo file into the demo frames, one per frame that has events. A line longer than
+    // kMaxDemoLine is skipped, with a Warning, as it is read.
     void LoadDemo();
     // One event line (without its line end); nothing, after a Warning, for a line that is not one.
     std::optional<InputEvent> ParseDemoEvent(const std::string& line);
     // Playback: the events recorded for the frame, taken off the demo frames. Frames left behind are
-    // dropped with a Warning; when none are left, the replay ends and the mode turns off.
+    // dropped with a Warning; when none are left, the replay ends and the mode turns off. A SizeChanged
+    // larger than demoMaxSize is dropped with a Warning.
     EventQueue GetDemoEvents(uint64_t frameNumber);
+    // A Warning about the demo file; past the first kMaxDemoWarnings they are only counted, and
+    // ReportDemoWarnings logs the count once.
+    void DemoWarning(const std::string& message);
+    void ReportDemoWarnings();
+
+    static constexpr size_t kMaxDemoLine = 1 << 20;
+    static constexpr uint32_t kMaxDemoWarnings = 100;
 
     std::atomic<Platform::WindowHandle> pumpWindow{nullptr};
     EventQueue inbound;
     EventQueue frame;
-    std::fstream demoFile; // open for writing while recording, for reading while a demo is loaded
+    std::FILE* demoFile = nullptr; // open for writing while recording, for reading while a demo is loaded
+    std::ostringstream demoText;   // the recorded lines of the frame; its format settings stay
+    uint32_t demoWarnings = 0;
+    uint64_t demoWarningsNotShown = 0;
+    // The largest size the renderer can show (its maximum viewport); 0 when not known.
+    int32_t demoMaxWidth = 0;
+    int32_t demoMaxHeight = 0;
     bool closeRequested = false;
     Core::ReplayMode replayMode = Core::ReplayOff;
     std::deque<DemoFrame> demoFrames;

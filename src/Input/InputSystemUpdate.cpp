@@ -94,7 +94,7 @@ void Deliver(lua_State* L, InputSystem& input, Core::Game& game, Space& space, c
     for (uint32_t i = 0; i < store.Count(); ++i)
     {
         int base = lua_gettop(L);
-        if (lua_geti(L, LUA_REGISTRYINDEX, store[i].envRef) == LUA_TTABLE &&
+        if (lua_geti(L, LUA_REGISTRYINDEX, store[i].envRef.Get()) == LUA_TTABLE &&
             lua_getfield(L, -1, "__inputFuncs") == LUA_TTABLE && lua_geti(L, -1, event.type) == LUA_TFUNCTION)
         {
             handled = true;

@@ -56,6 +56,8 @@ void InputSystem::ProcessEvents(Core::Game& game)
     if (playing)
     {
         // Only the recorded events reach the engine and the scripts; the live ones are disposed of.
+        demoMaxWidth = game.graphics.GetMaxViewportWidth();
+        demoMaxHeight = game.graphics.GetMaxViewportHeight();
         EventQueue recorded = GetDemoEvents(game.frameCount);
         DrainFrameQueue();
         frame.Swap(recorded);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 namespace Lua
 {
@@ -20,7 +21,7 @@ public:
     {
         if (kept != next)
         {
-            list[kept] = list[next];
+            list[kept] = std::move(list[next]);
             list[next] = {};
             ++moves;
         }

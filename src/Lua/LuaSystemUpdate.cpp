@@ -1,12 +1,12 @@
 #include "Lua/LuaSystem.h"
 
 #include "Components/ScriptComponent.h"
+#include "Components/SortScriptsByPriority.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
 #include "Lua/ListCompactor.h"
 #include "Lua/ProtectedCall.h"
 #include "Lua/ScriptCoroutine.h"
-#include "Lua/SortScriptsByPriority.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"
@@ -73,9 +73,10 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
     auto present = [&](const std::vector<ScriptCoroutine>& list)
     {
         size_t j = walk.Next();
-        if (j >= list.size() || list[j].threadRef != record.threadRef)
+        if (j >= list.size() || list[j].threadRef.Get() != record.threadRef.Get())
             return false;
-        return thread == nullptr || list[j].threadHint == thread || RefersTo(state, record.threadRef, thread);
+        return thread == nullptr || list[j].threadHint == thread ||
+               RefersTo(state, record.threadRef.Get(), thread);
     };
     for (bool done = false; !done;)
     {
@@ -119,7 +120,7 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
                         // coroutine list may grow or be emptied by the script replacing its own script.
-                        record = before[j];
+                        record = before[j].Snapshot();
                         thread = nullptr;
                         int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
 
@@ -139,12 +140,12 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                         if (result == 1)
                         {
                             record.threadHint = thread;
-                            list[j] = record;
+                            list[j] = std::move(record);
                             walk.Keep(list);
                             continue;
                         }
-                        if (record.threadRef > 0)
-                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef);
+                        if (record.threadRef.Get() > 0)
+                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef.Get());
                         walk.Remove(list);
                     }
                     walk.Finish(store[i].coroutines);
@@ -176,11 +177,11 @@ void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
                                    const void** resumed)
 {
-    if (record.threadRef <= 0)
+    if (record.threadRef.Get() <= 0)
     {
         Debug::LogError(
             "LuaSystem",
-            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef)).c_str());
+            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef.Get())).c_str());
         return 2;
     }
     record.elapsed += dt;
@@ -189,7 +190,7 @@ int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double ti
 
     lua_State* L = state;
     luaL_checkstack(L, 1, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef.Get());
     lua_State* thread = lua_tothread(L, -1);
     if (thread == nullptr)
     {

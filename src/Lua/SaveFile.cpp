@@ -2,6 +2,7 @@
 
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
+#include "Lua/LoadFile.h"
 #include "Lua/Serializer.h"
 
 #include "lauxlib.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <new>
 #include <string>
 
 namespace Lua
@@ -29,7 +31,7 @@ struct LoadBudget
 {
     lua_Alloc allocate = nullptr;
     void* user = nullptr;
-    int64_t used = 0;
+    int64_t allocated = 0; // every byte of growth, freed or not, so that copying counts as work
     int64_t memoryLimit = 0;
     int64_t hooksLeft = 0;
 };
@@ -40,11 +42,11 @@ void* BudgetAllocate(void* user, void* block, size_t oldSize, size_t newSize)
     int64_t before = block != nullptr ? static_cast<int64_t>(oldSize) : 0;
     int64_t growth = static_cast<int64_t>(newSize) - before;
     // Only growth may fail: Lua counts on shrinking and freeing to succeed.
-    if (growth > 0 && budget->used + growth > budget->memoryLimit)
+    if (growth > 0 && budget->allocated + growth > budget->memoryLimit)
         return nullptr;
     void* result = budget->allocate(budget->user, block, oldSize, newSize);
-    if (result != nullptr || newSize == 0)
-        budget->used += growth;
+    if (result != nullptr && growth > 0)
+        budget->allocated += growth;
     return result;
 }
 
@@ -108,10 +110,10 @@ void LoadFailed(const char* reason)
                            std::string("Failed to load save file: ") + (reason != nullptr ? reason : "?"));
 }
 
-// Serialises the table argument; an error says why it could never be written back.
+// Serialises the data argument; an error says why it could never be written back.
 int CheckSavable(lua_State* L)
 {
-    SerializeValue(L, 1);
+    SerializeData(L, 1);
     return 0;
 }
 
@@ -161,7 +163,7 @@ void PushSaveData(lua_State* L, const char* path)
     int64_t fileSize = error ? 0 : static_cast<int64_t>(size);
     {
         Sandbox sandbox(L, fileSize);
-        int status = luaL_loadfilex(L, path, "t");
+        int status = LoadFile(L, path, "t");
         if (status == LUA_OK)
         {
             RunChunk(L);
@@ -208,7 +210,9 @@ void PushSaveFileTable(lua_State* L, const char* path)
     lua_setmetatable(L, proxy);
 }
 
-int SaveFileNewIndex(lua_State* L)
+namespace
+{
+int Save(lua_State* L)
 {
     luaL_checkstack(L, kStackRoom, nullptr);
     lua_settop(L, 3);
@@ -251,7 +255,9 @@ int SaveFileNewIndex(lua_State* L)
     }
     int error = 0;
     bool opened = false;
-    if (!FileSystem::ReplaceFile(path, "return " + text + "\n", error, opened))
+    text.insert(0, "return ");
+    text += '\n';
+    if (!FileSystem::ReplaceFile(path, text, error, opened))
     {
         if (!opened)
             Debug::LogMessage("Lua", Debug::Level::Warning, "Failed to open save file");
@@ -260,6 +266,20 @@ int SaveFileNewIndex(lua_State* L)
                                    "Failed to write save file: (" + std::to_string(error) + ")");
     }
     return 0;
+}
+} // namespace
+
+int SaveFileNewIndex(lua_State* L)
+{
+    try
+    {
+        return Save(L);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Raised below, once the handler has ended; as with any failed write, the value may be in the data.
+    }
+    return luaL_error(L, "not enough memory to save");
 }
 
 int SaveFileLen(lua_State* L)

@@ -5,10 +5,13 @@
 #include "lauxlib.h"
 #include "lua.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -46,76 +49,152 @@ const char* Escape(unsigned char c)
     }
 }
 
-void AppendInteger(std::string& out, lua_Integer value)
+// The text of an integer, in `buffer`.
+std::string_view IntegerText(char (&buffer)[32], lua_Integer value)
 {
     // The lexer reads 9223372036854775808 as a float before negating it.
     if (value == LUA_MININTEGER)
-    {
-        out += "(-9223372036854775807-1)";
-        return;
-    }
-    char text[32];
-    auto result = std::to_chars(text, text + sizeof text, static_cast<long long>(value));
-    out.append(text, result.ptr);
+        return "(-9223372036854775807-1)";
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
+    return std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
-void AppendFloat(lua_State* L, std::string& out, lua_Number value)
+// The text of a finite float, in `buffer`: the shortest that reads back as the same double, independent
+// of the locale, and never one that reads back as an integer.
+std::string_view FloatText(lua_State* L, char (&buffer)[64], lua_Number value)
 {
     if (!std::isfinite(value))
         luaL_error(L, "cannot save a number that is not finite");
-    // The shortest text that reads back as the same double, independent of the locale.
-    char text[64];
-    auto result = std::to_chars(text, text + sizeof text, static_cast<double>(value));
-    std::string_view written(text, static_cast<size_t>(result.ptr - text));
-    out += written;
-    // "3" would read back as an integer.
-    if (written.find_first_of(".e") == std::string_view::npos)
-        out += ".0";
+    auto result = std::to_chars(buffer, buffer + sizeof buffer - 2, static_cast<double>(value));
+    std::string_view written(buffer, static_cast<size_t>(result.ptr - buffer));
+    if (written.find_first_of(".e") != std::string_view::npos)
+        return written;
+    buffer[written.size()] = '.';
+    buffer[written.size() + 1] = '0';
+    return std::string_view(buffer, written.size() + 2);
 }
 
+size_t EscapedLength(const char* text, size_t length)
+{
+    size_t escaped = length;
+    for (size_t i = 0; i < length; ++i)
+        escaped += Escape(static_cast<unsigned char>(text[i])) != nullptr ? 1 : 0;
+    return escaped;
+}
+
+// Runs the writing; a failed allocation becomes a Lua error, raised once the writer's memory is freed.
+template <class Body> auto Guarded(lua_State* L, Body&& body)
+{
+    try
+    {
+        return body();
+    }
+    catch (const std::bad_alloc&)
+    {
+        // Raised below, once the handler has ended.
+    }
+    luaL_error(L, "not enough memory to save the value");
+    return decltype(body())();
+}
+
+// Writes in two passes: the first measures the text, without building it, and raises for anything that
+// cannot be saved, a text past kMaxSaveBytes included; the second builds the text, whose length is then
+// known. The measure visits each table once however often it is reached, so data that repeats shared
+// tables many times over is refused at once.
 class Writer
 {
 public:
-    explicit Writer(lua_State* state) : L(state) {}
+    // `maxDepth`: how many tables may be open at once, the outermost included.
+    Writer(lua_State* state, int depth) : L(state), maxDepth(depth) {}
 
-    // Appends the value at the absolute index.
-    void Value(int index)
+    // The text of the value at the absolute index; with a key index, that of the table at `index` as
+    // Table writes it.
+    std::string Write(int index, int newKey = 0, int newValue = 0)
+    {
+        measuring = true;
+        Value(index, newKey, newValue);
+        measuring = false;
+        measured.clear();
+        out.reserve(size);
+        Value(index, newKey, newValue);
+        return std::move(out);
+    }
+
+    bool appended = false;
+
+private:
+    struct Measure
+    {
+        size_t size = 0;
+        int height = 0;
+    };
+
+    void Put(std::string_view text)
+    {
+        if (!measuring)
+        {
+            out += text;
+            return;
+        }
+        Grow(text.size());
+    }
+
+    void Grow(size_t more)
+    {
+        if (more > kMaxSaveBytes - size)
+            luaL_error(L, "cannot save a value written as more than %d MB",
+                       static_cast<int>(kMaxSaveBytes >> 20));
+        size += more;
+    }
+
+    // Appends the value at the absolute index; returns how many tables deep it is.
+    int Value(int index, int newKey = 0, int newValue = 0)
     {
         switch (lua_type(L, index))
         {
         case LUA_TNIL:
-            out += "nil";
-            break;
+            Put("nil");
+            return 0;
         case LUA_TBOOLEAN:
-            out += lua_toboolean(L, index) ? "true" : "false";
-            break;
+            Put(lua_toboolean(L, index) ? "true" : "false");
+            return 0;
         case LUA_TNUMBER:
             if (lua_isinteger(L, index))
-                AppendInteger(out, lua_tointeger(L, index));
+            {
+                char buffer[32];
+                Put(IntegerText(buffer, lua_tointeger(L, index)));
+            }
             else
-                AppendFloat(L, out, lua_tonumber(L, index));
-            break;
+            {
+                char buffer[64];
+                Put(FloatText(L, buffer, lua_tonumber(L, index)));
+            }
+            return 0;
         case LUA_TSTRING:
         {
             size_t length = 0;
             const char* text = lua_tolstring(L, index, &length);
+            if (measuring)
+            {
+                Grow(length > kMaxSaveBytes ? length : EscapedLength(text, length) + 2);
+                return 0;
+            }
             out += '"';
             AppendEscaped(out, text, length);
             out += '"';
-            break;
+            return 0;
         }
         case LUA_TTABLE:
-            Table(index);
-            break;
+            return Table(index, newKey, newValue);
         default:
-            luaL_error(L, "cannot save a value of type %s", luaL_typename(L, index));
+            return luaL_error(L, "cannot save a value of type %s", luaL_typename(L, index));
         }
     }
 
     // Appends the table at the absolute index. With a key index, the entry of that key is written with the
     // value at `newValue` instead, in its place (left out when that is nil), while the table still counts
     // as open, so that a value holding the table is refused as a cycle. A key the table lacks comes last.
-    void Table(int index, int newKey = 0, int newValue = 0)
+    int Table(int index, int newKey, int newValue)
     {
         const void* identity = lua_topointer(L, index);
         for (const void* open : path)
@@ -123,12 +202,27 @@ public:
             if (open == identity)
                 luaL_error(L, "cannot save a table that contains itself");
         }
-        if (static_cast<int>(path.size()) >= kMaxSaveDepth)
+        auto depth = static_cast<int>(path.size());
+        if (measuring && newKey == 0)
+        {
+            // A table measured before is the same text wherever it is reached, and holds no cycle.
+            auto known = measured.find(identity);
+            if (known != measured.end())
+            {
+                if (depth + known->second.height > maxDepth)
+                    luaL_error(L, "cannot save tables nested deeper than %d", kMaxSaveDepth);
+                Grow(known->second.size);
+                return known->second.height;
+            }
+        }
+        if (depth >= maxDepth)
             luaL_error(L, "cannot save tables nested deeper than %d", kMaxSaveDepth);
         luaL_checkstack(L, kLevelRoom, "saved tables nested too deeply");
         path.push_back(identity);
+        size_t start = size;
 
-        out += '{';
+        int height = 0;
+        Put("{");
         bool first = true;
         bool found = false;
         lua_pushnil(L);
@@ -144,37 +238,41 @@ public:
             if (!lua_isnil(L, value))
             {
                 if (!first)
-                    out += ',';
+                    Put(",");
                 first = false;
-                Entry(key, value);
+                height = std::max(height, Entry(key, value));
             }
             lua_pop(L, 1);
         }
         if (newKey != 0 && !found && !lua_isnil(L, newValue))
         {
             if (!first)
-                out += ',';
-            Entry(newKey, newValue);
+                Put(",");
+            height = std::max(height, Entry(newKey, newValue));
             appended = true;
         }
-        out += '}';
+        Put("}");
         path.pop_back();
+        if (measuring && newKey == 0)
+            measured[identity] = Measure{size - start, height + 1};
+        return height + 1;
     }
 
-    void Entry(int key, int value)
+    int Entry(int key, int value)
     {
-        out += '[';
-        Value(key);
-        out += "]=";
-        Value(value);
+        Put("[");
+        int height = Value(key);
+        Put("]=");
+        return std::max(height, Value(value));
     }
 
-    std::string out;
-    bool appended = false;
-
-private:
     lua_State* L;
+    int maxDepth;
+    bool measuring = false;
+    size_t size = 0;
+    std::string out;
     std::vector<const void*> path;
+    std::unordered_map<const void*, Measure> measured;
 };
 } // namespace
 
@@ -193,9 +291,14 @@ void AppendEscaped(std::string& out, const char* text, size_t length)
 void SerializeValue(lua_State* L, int index)
 {
     index = lua_absindex(L, index);
-    Writer writer(L);
-    writer.Value(index);
-    lua_pushlstring(L, writer.out.data(), writer.out.size());
+    std::string text = Guarded(L, [&] { return Writer(L, kMaxSaveDepth).Write(index); });
+    lua_pushlstring(L, text.data(), text.size());
+}
+
+std::string SerializeData(lua_State* L, int index)
+{
+    index = lua_absindex(L, index);
+    return Guarded(L, [&] { return Writer(L, kMaxSaveDepth + 1).Write(index); });
 }
 
 void EscapeString(lua_State* L, int index)
@@ -213,10 +316,16 @@ std::string SerializeTableWith(lua_State* L, int table, int key, int value, bool
     table = lua_absindex(L, table);
     key = lua_absindex(L, key);
     value = lua_absindex(L, value);
-    Writer writer(L);
-    writer.Table(table, key, value);
-    exact = !writer.appended;
-    return std::move(writer.out);
+    if (lua_type(L, table) != LUA_TTABLE)
+        luaL_error(L, "the save data is not a table");
+    return Guarded(L,
+                   [&]
+                   {
+                       Writer writer(L, kMaxSaveDepth + 1);
+                       std::string text = writer.Write(table, key, value);
+                       exact = !writer.appended;
+                       return text;
+                   });
 }
 } // namespace Lua
 

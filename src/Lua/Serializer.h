@@ -7,14 +7,20 @@ struct lua_State;
 
 // Turns Lua values into Lua source that reads back as the same values. A value that cannot be read back
 // (a function, userdata, thread, an infinite or not-a-number float, a table that contains itself or is
-// nested too deeply) raises a Lua error instead, before anything is pushed.
+// nested too deeply) or whose text would be longer than kMaxSaveBytes raises a Lua error instead, before
+// anything is pushed; so does running out of memory while writing.
 namespace Lua
 {
-// How deeply tables may nest in saved data; the Lua parser reading the text back allows about 200.
+// How deeply tables may nest in a saved value, the value itself counted: a value in the save data sits
+// one level below the data table. The Lua parser reading the text back allows about 200.
 constexpr int kMaxSaveDepth = 100;
+// The longest text a value or the save data may be written as.
+constexpr size_t kMaxSaveBytes = 64 * 1024 * 1024;
 
 // Pushes the value as Lua source.
 void SerializeValue(lua_State* L, int index);
+// The save data table as Lua source: the tables inside it may nest kMaxSaveDepth deep.
+std::string SerializeData(lua_State* L, int index);
 // Pushes the string with the characters that a quoted Lua string cannot hold raw written as escapes.
 void EscapeString(lua_State* L, int index);
 

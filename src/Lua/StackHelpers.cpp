@@ -1,5 +1,7 @@
 #include "Lua/StackHelpers.h"
 
+#include "Debug/Logger.h"
+
 #include "lauxlib.h"
 #include "lua.h"
 
@@ -8,6 +10,34 @@
 
 namespace Lua
 {
+float CheckFloat(lua_State* L, int index)
+{
+    return static_cast<float>(luaL_checknumber(L, index));
+}
+
+float OptFloat(lua_State* L, int index, float defaultValue)
+{
+    return static_cast<float>(luaL_optnumber(L, index, defaultValue));
+}
+
+void RefuseValue(const char* text)
+{
+    Debug::LogMessage("Physics", Debug::Level::Warning, text);
+}
+
+bool AllFinite(std::initializer_list<float> values, const char* text)
+{
+    for (float value : values)
+    {
+        if (!std::isfinite(value))
+        {
+            RefuseValue(text);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool OptBoolean(lua_State* L, int index, bool defaultValue)
 {
     index = lua_absindex(L, index);

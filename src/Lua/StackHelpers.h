@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 struct lua_State;
 
@@ -10,6 +11,17 @@ namespace Lua
 {
 // An absent argument gives the default; any other non-boolean value, nil included, is an argument error.
 bool OptBoolean(lua_State* L, int index, bool defaultValue);
+
+// The number argument at `index` as a float, or an argument error.
+float CheckFloat(lua_State* L, int index);
+// The optional number argument at `index` as a float; an absent or nil argument gives the default.
+float OptFloat(lua_State* L, int index, float defaultValue);
+
+// Logs `text` as a Warning in category "Physics", where the script setters report the values they
+// refuse; the caller keeps the old value.
+void RefuseValue(const char* text);
+// True when every value is finite; otherwise refuses with `text` and returns false.
+bool AllFinite(std::initializer_list<float> values, const char* text);
 
 // Pushes one table holding strings[0 .. count-1] at 1 .. count (a null pointer leaves a nil).
 void PushStringArray(lua_State* L, const char* const* strings, int count);

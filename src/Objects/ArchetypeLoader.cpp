@@ -1,11 +1,12 @@
 #include "Objects/ArchetypeLoader.h"
 
 #include "Components/ComponentType.h"
+#include "Components/PushComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
 #include "FileSystem/FileSystem.h"
 #include "Lua/CallDepth.h"
-#include "Lua/PushComponent.h"
+#include "Lua/LoadFile.h"
 #include "Lua/StackHelpers.h"
 #include "Objects/ChunkCache.h"
 #include "Objects/GameObject.h"
@@ -537,7 +538,7 @@ bool LoadChunkReadOnly(lua_State* L, const char* path)
     std::string file = FileSystem::ContentPath(path);
     if (ChunkCache::Push(L, file))
         return true;
-    if (luaL_loadfilex(L, file.c_str(), nullptr) != LUA_OK)
+    if (Lua::LoadFile(L, file.c_str(), nullptr) != LUA_OK)
     {
         Debug::LogMessage(kCategory, Debug::Level::Error,
                           std::string("Failed to load archetype/level file \"") + path +

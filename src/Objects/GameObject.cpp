@@ -15,41 +15,9 @@ constexpr const char* kCategory = "GameObject";
 
 } // namespace
 
-GameObject::GameObject(GameObject&& other) noexcept
-{
-    ReleaseFrom(other);
-}
-
-GameObject& GameObject::operator=(GameObject&& other) noexcept
-{
-    if (this != &other)
-        ReleaseFrom(other);
-    return *this;
-}
-
-void GameObject::ReleaseFrom(GameObject& other)
-{
-    for (int32_t type = 0; type < Components::kComponentTypeCount; ++type)
-        components[type] = std::exchange(other.components[type], Handle());
-    name = std::move(other.name);
-    self = other.self;
-    luaReference = std::exchange(other.luaReference, 0);
-    destroyed = other.destroyed;
-}
-
-void swap(GameObject& a, GameObject& b) noexcept
-{
-    using std::swap;
-    swap(a.components, b.components);
-    swap(a.name, b.name);
-    swap(a.self, b.self);
-    swap(a.luaReference, b.luaReference);
-    swap(a.destroyed, b.destroyed);
-}
-
 GameObject::~GameObject()
 {
-    if (luaReference != 0)
+    if (luaReference.Get() != 0)
         Debug::LogMessage(kCategory, Debug::Level::Error, "GameObject's lua handle wasn't cleaned up!");
     for (int32_t type = 0; type < Components::kComponentTypeCount; ++type)
     {

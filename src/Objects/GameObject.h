@@ -1,30 +1,50 @@
 #pragma once
 
 #include "Components/ComponentType.h"
+#include "Lua/RegistryRef.h"
 #include "Objects/GameObjectHandle.h"
 #include "Objects/Handle.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // A named entity of one space with at most one component of each type, held by handle.
 // Component types are signed 32-bit values; anything outside 0 to 8 is invalid.
 struct lua_State;
 
+// An object's component handles, one per type. Moving hands them over and leaves null handles behind;
+// assigning exchanges them, as the registry reference does.
+struct ComponentHandles
+{
+    ComponentHandles() = default;
+    ComponentHandles(ComponentHandles&& other) noexcept { std::swap(handles, other.handles); }
+    ComponentHandles& operator=(ComponentHandles&& other) noexcept
+    {
+        std::swap(handles, other.handles);
+        return *this;
+    }
+    ComponentHandles(const ComponentHandles&) = delete;
+    ComponentHandles& operator=(const ComponentHandles&) = delete;
+
+    Handle& operator[](int32_t type) { return handles[type]; }
+    const Handle& operator[](int32_t type) const { return handles[type]; }
+
+    Handle handles[Components::kComponentTypeCount];
+};
+
 class GameObject
 {
 public:
     GameObject() = default;
-    // Moves every field and leaves the source with null handles and no Lua reference, so that its
-    // destruction reports nothing.
-    GameObject(GameObject&& other) noexcept;
-    GameObject& operator=(GameObject&& other) noexcept;
+    // Moving leaves the source with null handles and no Lua reference, so that its destruction reports
+    // nothing.
+    GameObject(GameObject&& other) noexcept = default;
+    GameObject& operator=(GameObject&& other) noexcept = default;
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     // Reports what was not released: the Lua reference, components, children.
     ~GameObject();
-
-    friend void swap(GameObject& a, GameObject& b) noexcept;
 
     // The self handle's space; fatal without one.
     Space* GetSpace() const;
@@ -53,14 +73,13 @@ public:
     // The component type that argument 2 names (a string or number), or None.
     static Components::ComponentType ComponentTypeFromLua(lua_State* L);
 
-    Handle components[Components::kComponentTypeCount];
+    ComponentHandles components;
     std::string name;
     GameObjectHandle self;
-    int32_t luaReference = 0; // registry reference of the script userdata; 0 while there is none
+    Lua::RegistryRef luaReference; // the script userdata; 0 while there is none
     bool destroyed = false;
 
 private:
-    void ReleaseFrom(GameObject& other);
     // The head of the Transform's child list; null without a Transform or when it does not resolve.
     Handle FirstChildLink() const;
     // Marks and queues every descendant, each after its own descendants, and the object itself last

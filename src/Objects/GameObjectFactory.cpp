@@ -16,12 +16,12 @@ constexpr const char* kCategory = "GameObjectFactory";
 // Frees the registry reference of the object's script userdata.
 void ReleaseLuaReference(Core::Game& game, GameObject& object)
 {
-    if (object.luaReference == 0)
+    if (object.luaReference.Get() == 0)
         return;
     // Without a Lua state there is no registry left to hold the reference.
     if (lua_State* state = Core::GetLuaState(game))
-        luaL_unref(state, LUA_REGISTRYINDEX, object.luaReference);
-    object.luaReference = 0;
+        object.luaReference.Release(state);
+    object.luaReference.Reset();
 }
 } // namespace
 

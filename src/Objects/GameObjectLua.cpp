@@ -1,8 +1,8 @@
 // The "GameObject" script type: one userdata per object, cached in the registry.
 #include "Components/ComponentFactory.h"
+#include "Components/PushComponent.h"
 #include "Components/TransformComponent.h"
 #include "Debug/Logger.h"
-#include "Lua/PushComponent.h"
 #include "Lua/StackHelpers.h"
 #include "Lua/UserdataBlock.h"
 #include "Objects/GameObject.h"
@@ -298,9 +298,9 @@ int ToString(lua_State* L)
 void GameObject::PushLua(lua_State* L)
 {
     luaL_checkstack(L, 2, nullptr);
-    if (luaReference != 0)
+    if (luaReference.Get() != 0)
     {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, luaReference);
+        lua_rawgeti(L, LUA_REGISTRYINDEX, luaReference.Get());
         // Scripts reach the registry: only this object's own userdata is taken as it.
         GameObjectHandle* found = TestLua(L, -1);
         if (found != nullptr && *found == self)
@@ -310,10 +310,10 @@ void GameObject::PushLua(lua_State* L)
     new (lua_newuserdata(L, sizeof(GameObjectUserdata))) GameObjectUserdata{self};
     luaL_setmetatable(L, "GameObject");
     lua_pushvalue(L, -1);
-    if (luaReference != 0)
-        lua_rawseti(L, LUA_REGISTRYINDEX, luaReference);
+    if (luaReference.Get() != 0)
+        lua_rawseti(L, LUA_REGISTRYINDEX, luaReference.Get());
     else
-        luaReference = luaL_ref(L, LUA_REGISTRYINDEX);
+        luaReference.Reset(luaL_ref(L, LUA_REGISTRYINDEX));
 }
 
 void GameObject::RegisterLua(lua_State* L)

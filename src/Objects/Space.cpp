@@ -4,7 +4,6 @@
 #include "Core/System.h"
 #include "Debug/Logger.h"
 #include "Debug/Profiler.h"
-#include "Graphics/DebugLine.h"
 
 #include <algorithm>
 #include <array>
@@ -268,7 +267,6 @@ void Space::DebugDrawTransforms(Core::Game& game)
 
 void Space::DrawOwnTransforms(Core::Game& game)
 {
-    std::vector<Graphics::DebugLine>& lines = Core::GetDebugLines(game);
     for (const Components::TransformComponent& transform : transforms)
     {
         vec2 p;
@@ -276,7 +274,8 @@ void Space::DrawOwnTransforms(Core::Game& game)
         float r = transform.GetWorldRotation();
         float hx = transform.scale[0] / 2.0f;
         float hy = transform.scale[1] / 2.0f;
-        lines.push_back({p, p + vec2{hx * std::cos(r), hx * std::sin(r)}, {1.0f, 0.0f, 0.0f, 1.0f}});
-        lines.push_back({p, p + vec2{-hy * std::sin(r), hy * std::cos(r)}, {0.0f, 1.0f, 0.0f, 1.0f}});
+        Core::QueueDebugLine(game, p, p + vec2{hx * std::cos(r), hx * std::sin(r)}, {1.0f, 0.0f, 0.0f, 1.0f});
+        Core::QueueDebugLine(game, p, p + vec2{-hy * std::sin(r), hy * std::cos(r)},
+                             {0.0f, 1.0f, 0.0f, 1.0f});
     }
 }

@@ -4,21 +4,6 @@
 
 namespace Physics
 {
-bool Finite(const CollisionShape& shape)
-{
-    return std::isfinite(shape.position.x) && std::isfinite(shape.position.y) && std::isfinite(shape.radius);
-}
-
-void Normalize(vec2& v)
-{
-    float length = std::sqrt(v.x * v.x + v.y * v.y);
-    if (static_cast<double>(length) > 1e-6)
-    {
-        v.x /= length;
-        v.y /= length;
-    }
-}
-
 bool CollideCircleCircle(std::vector<Contact>& contacts, const CollisionShape& a, const CollisionShape& b)
 {
     // Against NaN every comparison fails, which would put such a circle in contact with all others.

@@ -4,6 +4,7 @@
 #include "Core/vec2.h"
 #include "Objects/Handle.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -33,18 +34,34 @@ struct CollisionShape
 };
 
 // Whether the shape's position and radius are finite; only such circles touch anything.
-bool Finite(const CollisionShape& shape);
+inline bool Finite(const CollisionShape& shape)
+{
+    return std::isfinite(shape.position.x) && std::isfinite(shape.position.y) && std::isfinite(shape.radius);
+}
 
 // Scales the vector to length 1 when its length is above 10^-6; leaves it unchanged otherwise.
-void Normalize(vec2& v);
+inline void Normalize(vec2& v)
+{
+    float length = std::sqrt(v.x * v.x + v.y * v.y);
+    if (static_cast<double>(length) > 1e-6)
+    {
+        v.x /= length;
+        v.y /= length;
+    }
+}
 
 // Whether two circles are apart (touching ones are not); the first step of CollideCircleCircle, inline
 // so that the all-pairs loop rejects most pairs without a call.
+// Either order of the two circles gives the same answer, bit for bit.
+inline bool CirclesApart(float ax, float ay, float ar, float bx, float by, float br)
+{
+    float dx = bx - ax, dy = by - ay;
+    float rSum = ar + br;
+    return rSum * rSum < dx * dx + dy * dy;
+}
 inline bool CirclesApart(const CollisionShape& a, const CollisionShape& b)
 {
-    vec2 d = b.position - a.position;
-    float rSum = a.radius + b.radius;
-    return rSum * rSum < d.x * d.x + d.y * d.y;
+    return CirclesApart(a.position.x, a.position.y, a.radius, b.position.x, b.position.y, b.radius);
 }
 
 // The pair tests: append the contact of a and b and answer whether there is one.

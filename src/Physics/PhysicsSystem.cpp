@@ -14,7 +14,6 @@
 #include "lua.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace Physics
 {
@@ -40,35 +39,31 @@ Handle BodyOf(const Components::ColliderComponent& collider)
 }
 
 // Whether one explicit drag step would change the velocity by more than the velocity itself, that is
-// reverse the body. Worked out in double precision, where the square of any float speed is finite.
+// reverse the body: drag dt / mass times the speed (times its square where Normalize leaves the velocity
+// unscaled) above 1. In double precision, where the square of any float speed is finite.
 bool DragStops(vec2 velocity, float drag, float dt, float mass)
 {
-    double speed = std::sqrt(static_cast<double>(velocity.x) * velocity.x +
-                             static_cast<double>(velocity.y) * velocity.y);
-    // Normalize leaves a tiny velocity unscaled, so the force is then smaller by the speed again.
-    double direction =
-        static_cast<double>(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y)) > 1e-6 ? 1.0
-                                                                                                 : speed;
-    return direction * speed * drag * dt / mass > 1.0;
+    const double k = static_cast<double>(drag) * dt / mass;
+    const double speedSquared =
+        static_cast<double>(velocity.x) * velocity.x + static_cast<double>(velocity.y) * velocity.y;
+    if (static_cast<double>(std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y)) > 1e-6)
+        return k > 0.0 && k * k * speedSquared > 1.0;
+    return k * speedSquared > 1.0;
 }
 
-// True when every value is finite. Otherwise the body keeps its last finite state, with one warning
-// in its lifetime.
-bool KeepsFinite(Components::RigidBodyComponent& body, std::initializer_list<float> values)
+bool Finite(float a, float b)
 {
-    for (float value : values)
-    {
-        if (std::isfinite(value))
-            continue;
-        if (!body.warnedNotFinite)
-        {
-            Debug::LogMessage("Physics", Debug::Level::Warning,
-                              "RigidBody step is not finite, keeping its last finite velocity and position");
-            body.warnedNotFinite = true;
-        }
-        return false;
-    }
-    return true;
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+// A step that is not finite leaves the body as it was, with one warning in its lifetime.
+void KeepLastFinite(Components::RigidBodyComponent& body)
+{
+    if (body.warnedNotFinite)
+        return;
+    Debug::LogMessage("Physics", Debug::Level::Warning,
+                      "RigidBody step is not finite, keeping its last finite velocity and position");
+    body.warnedNotFinite = true;
 }
 
 Components::RigidBodyComponent* ResolveBody(const GameObjectHandle& owner, Handle body)
@@ -143,11 +138,15 @@ void PhysicsSystem::Integrate(Core::Game& game, Space& space, float dt)
         // Local: under a parent the motion is taken in the parent's frame.
         const float x = transform->position[0] + velocity.x * dt;
         const float y = transform->position[1] + velocity.y * dt;
-        if (KeepsFinite(body, {velocity.x, velocity.y, x, y}))
+        if (Finite(velocity.x, velocity.y) && Finite(x, y))
         {
             body.velocity = velocity;
             transform->position[0] = x;
             transform->position[1] = y;
+        }
+        else
+        {
+            KeepLastFinite(body);
         }
         if (game.debugDraw)
         {
@@ -175,7 +174,10 @@ void PhysicsSystem::GatherShapes(Core::Game& game, Space& space)
             continue;
         CollisionShape shape;
         shape.collider = colliders.HandleAt(i);
-        transform->GetWorldPosition(shape.position.x, shape.position.y);
+        if (transform->parent.IsNull())
+            shape.position = {transform->position[0], transform->position[1]};
+        else
+            transform->GetWorldPosition(shape.position.x, shape.position.y);
         shape.rotation = game.debugDraw ? transform->GetWorldRotation() : 0.0f;
         shape.radius = collider.radius;
         shape.halfHeight = collider.halfHeight;
@@ -246,16 +248,20 @@ void PhysicsSystem::DetectAllPairs()
     }
 }
 
-// The candidates come in the all-pairs order, so the contacts do too.
+// The touching pairs come in the all-pairs order, so the contacts do too.
 void PhysicsSystem::DetectCandidates()
 {
     // As in the all-pairs loop, no detection scope without a live collider.
     if (shapes.empty())
         return;
     Debug::ProfileScope scope("Collision Detection");
-    FindCandidatePairs(shapes, candidates, scratch);
-    for (uint64_t pair : candidates)
-        TestPair(static_cast<size_t>(pair >> 32), static_cast<size_t>(pair & 0xFFFFFFFFu));
+    pairTests = FindTouchingPairs(shapes, touching, sweep);
+    for (uint64_t pair : touching)
+    {
+        const CollisionShape& a = shapes[static_cast<size_t>(pair >> 32)];
+        const CollisionShape& b = shapes[static_cast<size_t>(pair & 0xFFFFFFFFu)];
+        SelectPairTest(a.type, b.type)(contacts, a, b);
+    }
 }
 
 void PhysicsSystem::Respond(Core::Game& game, Space& space)
@@ -326,14 +332,18 @@ void PhysicsSystem::Respond(Core::Game& game, Space& space)
         if (bodyA != nullptr)
         {
             vec2 v{bodyA->velocity.x + j * n.x / bodyA->mass, bodyA->velocity.y + j * n.y / bodyA->mass};
-            if (KeepsFinite(*bodyA, {v.x, v.y}))
+            if (Finite(v.x, v.y))
                 bodyA->velocity = v;
+            else
+                KeepLastFinite(*bodyA);
         }
         if (bodyB != nullptr)
         {
             vec2 v{bodyB->velocity.x - j * n.x / bodyB->mass, bodyB->velocity.y - j * n.y / bodyB->mass};
-            if (KeepsFinite(*bodyB, {v.x, v.y}))
+            if (Finite(v.x, v.y))
                 bodyB->velocity = v;
+            else
+                KeepLastFinite(*bodyB);
         }
     }
 }
@@ -343,11 +353,11 @@ void PhysicsSystem::OnObjectsDestroyed(Core::Game& game, Space& space)
     lua_State* L = game.lua.GetState();
     for (Components::ColliderComponent& collider : space.GetStore<Components::ColliderComponent>())
     {
-        if (!collider.destroyed || collider.handlers == 0)
+        if (!collider.destroyed || collider.handlers.Get() == 0)
             continue;
         if (L != nullptr)
-            luaL_unref(L, LUA_REGISTRYINDEX, collider.handlers);
-        collider.handlers = 0;
+            collider.handlers.Release(L);
+        collider.handlers.Reset();
     }
 }
 } // namespace Physics

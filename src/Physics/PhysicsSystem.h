@@ -2,6 +2,7 @@
 
 #include "Core/System.h"
 #include "Core/vec2.h"
+#include "Physics/BroadPhase.h"
 #include "Physics/Collision.h"
 #include "Physics/Raycast.h"
 
@@ -10,8 +11,8 @@
 
 namespace Physics
 {
-// Integrates rigid bodies under gravity and drag and resolves circle contacts, space by space. Every
-// pair of live circle colliders of a space is tested once per frame, in store order.
+// Integrates rigid bodies under gravity and drag and resolves circle contacts, space by space. The
+// contacts come in the order of a test of every pair of live colliders in store order.
 class PhysicsSystem : public Core::System
 {
 public:
@@ -36,8 +37,8 @@ public:
     // The pair tests of the last update (for measurements).
     uint64_t GetPairTestCount() const { return pairTests; }
 
-    // Detection through a sort and sweep along x; false tests every pair. Both give the same contacts
-    // in the same order.
+    // Detection through a sort and sweep along x in horizontal strips; false tests every pair. Both give
+    // the same contacts in the same order.
     bool broadPhase = true;
 
     vec2 gravity;          // a force, world units per second squared at mass 1
@@ -59,8 +60,8 @@ private:
     // Working lists of one update, kept for their capacity.
     std::vector<CollisionShape> shapes;
     std::vector<Contact> contacts;
-    std::vector<uint64_t> candidates;
-    std::vector<uint32_t> scratch;
+    std::vector<uint64_t> touching;
+    SweepScratch sweep;
     uint64_t pairTests = 0;
 };
 } // namespace Physics

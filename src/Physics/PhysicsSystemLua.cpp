@@ -1,10 +1,10 @@
 // The "Physics" script table.
 #include "Lua/LuaSystem.h"
 #include "Lua/ObjectUpvalue.h"
+#include "Lua/StackHelpers.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Physics/PhysicsSystem.h"
-#include "Physics/RefuseValue.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -23,18 +23,13 @@ PhysicsSystem& System(lua_State* L)
         L, lua_upvalueindex(1), Lua::UpvalueKind::PhysicsSystem, "PhysicsSystem method"));
 }
 
-float CheckFloat(lua_State* L, int index)
-{
-    return static_cast<float>(luaL_checknumber(L, index));
-}
-
 int SetGravity(lua_State* L)
 {
     PhysicsSystem& system = System(L);
-    float x = CheckFloat(L, 2);
-    float y = CheckFloat(L, 3);
+    float x = Lua::CheckFloat(L, 2);
+    float y = Lua::CheckFloat(L, 3);
     // Values that are not finite would turn every body's velocity and position into NaN.
-    if (!AllFinite({x, y}, "Gravity must be finite, keeping the old gravity"))
+    if (!Lua::AllFinite({x, y}, "Gravity must be finite, keeping the old gravity"))
         return 0;
     system.gravity = {x, y};
     return 0;
@@ -51,8 +46,8 @@ int GetGravity(lua_State* L)
 int SetDrag(lua_State* L)
 {
     PhysicsSystem& system = System(L);
-    float drag = CheckFloat(L, 2);
-    if (!AllFinite({drag}, "Drag must be finite, keeping the old drag"))
+    float drag = Lua::CheckFloat(L, 2);
+    if (!Lua::AllFinite({drag}, "Drag must be finite, keeping the old drag"))
         return 0;
     system.drag = drag;
     return 0;
@@ -73,8 +68,8 @@ int RaycastLua(lua_State* L)
     Space* space = Space::TestLua(L, lua_upvalueindex(2));
     if (space == nullptr)
         return luaL_error(L, "PhysicsSystem method has a NULL Space!");
-    vec2 origin{CheckFloat(L, 2), CheckFloat(L, 3)};
-    vec2 direction{CheckFloat(L, 4), CheckFloat(L, 5)};
+    vec2 origin{Lua::CheckFloat(L, 2), Lua::CheckFloat(L, 3)};
+    vec2 direction{Lua::CheckFloat(L, 4), Lua::CheckFloat(L, 5)};
     uint16_t ignoreGroup = 0;
     if (!lua_isnoneornil(L, 6))
         ignoreGroup = static_cast<uint16_t>(static_cast<lua_Unsigned>(luaL_checkinteger(L, 6)) & 0xFFFFu);

@@ -3,6 +3,7 @@
 #include "Debug/Logger.h"
 #include "FileSystem/FileSerializerBinary.h"
 #include "Support/LogCapture.h"
+#include "Support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -179,12 +180,12 @@ TEST(AssetManager, MissingFileIsTriedAgainOnEveryRequest)
 
 TEST(AssetManager, ReadErrorInsideDecodingGivesTheCheckerboard)
 {
-    TempDirectory dir;
+    // A regular file whose first bytes cannot be read: address 0 of the process's memory.
     LogCapture log;
-    auto bitmap = AssetManager::LoadBitmap(dir.Path().string());
+    auto bitmap = AssetManager::LoadBitmap("/proc/self/mem");
     EXPECT_TRUE(IsCheckerboard(*bitmap));
     EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Fatal,
-                             std::string("An error occured while reading a file: ") + std::strerror(EISDIR)));
+                             std::string("An error occured while reading a file: ") + std::strerror(EIO)));
 }
 
 TEST(AssetManager, DefaultBitmapIsOneSharedCheckerboard)
@@ -332,5 +333,30 @@ TEST(AssetManager, ShaderFilesReadWhole)
     EXPECT_TRUE(log.Contains("FileSystem", Debug::Level::Error,
                              "Failed to load shader file " + Quoted(missing) + ": " + std::strerror(ENOENT)));
     // A read error ends reading instead of retrying forever.
-    EXPECT_EQ(AssetManager::LoadShaderFile(dir.Path().c_str()), "");
+    EXPECT_EQ(AssetManager::LoadShaderFile("/proc/self/mem"), "");
+}
+
+// Images and shaders that are no regular files are not read: each fails at once with the reason.
+TEST(AssetManager, SpecialFilesAreNotRead)
+{
+    TempDirectory dir;
+    const std::string path = (dir.Path() / "special.png").string();
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+    {
+        TestSupport::ScopedSpecialFile file(path, special.kind);
+        {
+            LogCapture log;
+            auto bitmap = AssetManager::LoadBitmap(path);
+            EXPECT_EQ(bitmap, AssetManager::GetDefaultBitmap()) << special.name;
+            ASSERT_EQ(log.Lines().size(), 3u) << special.name;
+            EXPECT_EQ(log.Lines()[1].message,
+                      "Failed to open bitmap file " + Quoted(path) + ": " + special.reason);
+            EXPECT_EQ(log.Lines()[2].message, "Failed to load bitmap " + Quoted(path));
+        }
+        LogCapture shaderLog;
+        EXPECT_EQ(AssetManager::LoadShaderFile(path.c_str()), "") << special.name;
+        ASSERT_EQ(shaderLog.Lines().size(), 1u) << special.name;
+        EXPECT_EQ(shaderLog.Lines()[0].message,
+                  "Failed to load shader file " + Quoted(path) + ": " + special.reason);
+    }
 }

@@ -106,7 +106,7 @@ TEST_F(PhysicsWorld, WhichFunctionsConnect)
         {"c:ConnectCollision(print)", ""},
         {"c:ConnectCollision(function() return 1 end)", ""},
     });
-    EXPECT_EQ(Collider(object)->handlers, 0) << "no outer names: nothing connected";
+    EXPECT_EQ(Collider(object)->handlers.Get(), 0) << "no outer names: nothing connected";
     ExpectCases({
         {"local x = 1 c:ConnectCollision(function() return x + Frame end)",
          "error: Couldn't get secret environment from function, got x instead"},
@@ -114,15 +114,15 @@ TEST_F(PhysicsWorld, WhichFunctionsConnect)
          "error: Couldn't get Spawn() from secret environment of function"},
         {"c:DisconnectCollision(print)", ""},
     });
-    EXPECT_EQ(Collider(object)->handlers, 0);
+    EXPECT_EQ(Collider(object)->handlers.Get(), 0);
     ASSERT_EQ(Run("Spawn = function() end f = function() return Frame end g = function() return Record end"),
               "");
     ASSERT_EQ(Run("c:ConnectCollision(f) c:ConnectCollision(g)"), "");
-    EXPECT_NE(Collider(object)->handlers, 0);
+    EXPECT_NE(Collider(object)->handlers.Get(), 0);
     ASSERT_EQ(Run("c:DisconnectCollision(f)"), "");
-    EXPECT_NE(Collider(object)->handlers, 0) << "g is still connected";
+    EXPECT_NE(Collider(object)->handlers.Get(), 0) << "g is still connected";
     ASSERT_EQ(Run("c:DisconnectCollision(g)"), "");
-    EXPECT_EQ(Collider(object)->handlers, 0) << "the last one releases the table";
+    EXPECT_EQ(Collider(object)->handlers.Get(), 0) << "the last one releases the table";
 
     LogCapture log;
     ASSERT_EQ(Run("c:ConnectCollision(f)"), "");
@@ -138,7 +138,7 @@ TEST_F(PhysicsWorld, ColliderThatLeavesTheStoreWithHandlersIsReported)
     {
         GameObjectHandle object = Make("object", "{Collider = {}}");
         Components::ColliderComponent record(object);
-        record.handlers = 12345; // a reference that nothing released
+        record.handlers.Reset(12345); // a reference that nothing released
     }
     EXPECT_EQ(log.Count("Collider", Debug::Level::Error, "Collider lua event index was not cleaned up!"), 1u);
 }

@@ -3,6 +3,8 @@
 #include "Lua/StackHelpers.h"
 #include "Support/ExpectFatal.h"
 #include "Support/LogCapture.h"
+#include "Support/SpecialFiles.h"
+#include "Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +102,7 @@ TEST_F(ScriptComponents, EnvironmentFields)
         "ConnectMouseMove:function,ConnectMouseUp:function,ConnectMouseWheel:function,"
         "ConnectQuit:function,ConnectSizeChanged:function");
     // The environment's metatable is "EnvMeta", whose __index is the globals table.
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Script(object)->envRef);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Script(object)->envRef.Get());
     ASSERT_TRUE(lua_getmetatable(L, -1));
     luaL_getmetatable(L, "EnvMeta");
     EXPECT_TRUE(lua_rawequal(L, -1, -2));
@@ -256,14 +258,37 @@ TEST_F(ScriptComponents, SetScriptWithAMissingFileLeavesTheComponentEmpty)
               1u);
     Components::ScriptComponent* component = Script(object);
     EXPECT_TRUE(component->coroutines.empty());
-    EXPECT_EQ(component->envRef, 0);
-    EXPECT_EQ(component->varsRef, 0);
+    EXPECT_EQ(component->envRef.Get(), 0);
+    EXPECT_EQ(component->varsRef.Get(), 0);
     EXPECT_EQ(component->source, "");
     Frame(0.25);
     EXPECT_EQ(TakeRecords(), Records{});
     EXPECT_NE(Eval("Ref.Label").find("Script component has no environment"), std::string::npos);
     EXPECT_NE(Eval("(function() Ref.Label = 1 end)()").find("Script component has no environment"),
               std::string::npos);
+}
+
+// Scripts and dofile files that are no regular files fail at once, with the reason.
+TEST_F(ScriptComponents, SpecialFilesAreNotRun)
+{
+    TestSupport::TempDirectory folder;
+    const std::string path = (folder.Path() / "Special.lua").string();
+    SetGlobalReference("Runner", AddScript(root(), "Idle.lua", "{}"));
+    SetGlobalReference("Ref", AddScriptObject(root()));
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+    {
+        TestSupport::ScopedSpecialFile file(path, special.kind);
+        EXPECT_EQ(Eval("select(2, pcall(Runner.dofile, '" + path + "'))"),
+                  "cannot open " + path + ": " + special.reason)
+            << special.name;
+        TestSupport::LogCapture log;
+        EXPECT_EQ(Eval("Ref:SetScript('" + path + "')"), "false") << special.name;
+        EXPECT_EQ(
+            log.Count("LuaSystem", Debug::Level::Error,
+                      "Failed to load script \"" + path + "\": cannot open " + path + ": " + special.reason),
+            1u)
+            << special.name;
+    }
 }
 
 TEST_F(ScriptComponents, ScriptPathsAcceptBackslashes)
@@ -420,7 +445,7 @@ TEST_F(ScriptComponents, ARefusedSpawnReleasesItsThread)
     GameObjectHandle object = AddScriptObject(root());
     lua_pushinteger(L, 42);
     int32_t notATable = luaL_ref(L, LUA_REGISTRYINDEX);
-    Script(object)->envRef = notATable;
+    Script(object)->envRef.Reset(notATable);
 
     ASSERT_EQ(luaL_loadstring(L, "return 1"), LUA_OK);
     int top = lua_gettop(L);
@@ -443,20 +468,20 @@ TEST_F(ScriptComponents, ARefusedSpawnReleasesItsThread)
     luaL_unref(L, LUA_REGISTRYINDEX, next);
     luaL_unref(L, LUA_REGISTRYINDEX, after);
     luaL_unref(L, LUA_REGISTRYINDEX, notATable);
-    Script(object)->envRef = 0;
+    Script(object)->envRef.Reset();
 }
 
 TEST_F(ScriptComponents, CreatingTheEnvironmentTwiceWarnsAndReleasesTheOldOne)
 {
     TestSupport::LogCapture log;
     GameObjectHandle object = AddScript(root(), "Idle.lua");
-    int32_t old = Script(object)->envRef;
+    int32_t old = Script(object)->envRef.Get();
     ASSERT_GT(old, 0);
     Script(object)->CreateEnvironment(L);
     lua_pop(L, 1);
     EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Warning, "Overwriting script component environment"), 1u);
-    EXPECT_NE(Script(object)->envRef, 0);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, Script(object)->envRef);
+    EXPECT_NE(Script(object)->envRef.Get(), 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, Script(object)->envRef.Get());
     EXPECT_TRUE(lua_istable(L, -1));
     lua_pop(L, 1);
 }
@@ -467,25 +492,25 @@ TEST_F(ScriptComponents, MovingARecordHandsOverItsReferences)
     Components::ScriptComponent moved(GameObjectHandle{});
     {
         Components::ScriptComponent source(GameObjectHandle{});
-        source.envRef = 7;
-        source.varsRef = 8;
+        source.envRef.Reset(7);
+        source.varsRef.Reset(8);
         source.priority = 3;
         source.source = "a.lua";
-        source.coroutines.push_back(Lua::ScriptCoroutine{9, 0.0, 0.0});
+        source.coroutines.push_back(Lua::ScriptCoroutine{Lua::RegistryRef(9), 0.0, 0.0});
         moved = std::move(source);
-        EXPECT_EQ(source.envRef, 0);
-        EXPECT_EQ(source.varsRef, 0);
+        EXPECT_EQ(source.envRef.Get(), 0);
+        EXPECT_EQ(source.varsRef.Get(), 0);
         EXPECT_TRUE(source.coroutines.empty());
     }
     EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Script component was not cleaned up!"), 0u);
-    EXPECT_EQ(moved.envRef, 7);
-    EXPECT_EQ(moved.varsRef, 8);
+    EXPECT_EQ(moved.envRef.Get(), 7);
+    EXPECT_EQ(moved.varsRef.Get(), 8);
     EXPECT_EQ(moved.priority, 3);
     EXPECT_EQ(moved.source, "a.lua");
     EXPECT_EQ(moved.coroutines.size(), 1u);
     {
         Components::ScriptComponent taken(std::move(moved));
-        EXPECT_EQ(taken.envRef, 7);
+        EXPECT_EQ(taken.envRef.Get(), 7);
     }
     EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Script component was not cleaned up!"), 1u);
 }
@@ -544,6 +569,6 @@ TEST_F(ScriptComponents, OnObjectsDestroyedCleansOnlyMarkedComponents)
     Components::ScriptComponent* cleaned = root().GetStore<Components::ScriptComponent>().Get(removedHandle);
     ASSERT_NE(cleaned, nullptr);
     EXPECT_TRUE(cleaned->coroutines.empty());
-    EXPECT_EQ(cleaned->envRef, 0);
-    EXPECT_EQ(cleaned->varsRef, 0);
+    EXPECT_EQ(cleaned->envRef.Get(), 0);
+    EXPECT_EQ(cleaned->varsRef.Get(), 0);
 }

@@ -24,6 +24,7 @@
 namespace
 {
 namespace fs = std::filesystem;
+using TestSupport::ChildOutput;
 using TestSupport::ProcessResult;
 using TestSupport::RunProcess;
 
@@ -189,8 +190,8 @@ TEST(GameDemo, RecordedDemoPlaysThroughTheWindow)
         {kXvfbRun, "-a", "-s", server, self, "--gtest_filter=GameDemoInner.*"}, fs::current_path().string(),
         {"QS_GAME_DEMO_INNER=1", "QS_GAME_DEMO_SCREEN=" + screen.Path().string(), "SDL_VIDEODRIVER=x11"}, 0,
         15, 240000);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << ChildOutput(result.output) << ChildOutput(result.errors);
+    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << ChildOutput(result.output);
 }
 
 TEST(GameDemoInner, RecordedDemoPlays)

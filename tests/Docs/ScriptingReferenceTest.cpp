@@ -7,9 +7,9 @@
 // with "__") are described in prose and left out on both sides. A documented global, table or type
 // that the engine does not have at all (or has as an empty table) is reported and not compared, so that
 // parts still being built do not fail the test; once they exist, they are compared in full.
+#include "Components/PushComponent.h"
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
-#include "Lua/PushComponent.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 #include "Support/TempDirectory.h"
@@ -389,7 +389,7 @@ Engine ReadRunningGame()
         ASSERT_TRUE(script->SetScriptFile(L, "Scripts/Empty.lua"));
         script = scripts.Get(object.Get().GetComponent(Components::Script));
         int top = lua_gettop(L);
-        ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef), LUA_TTABLE);
+        ASSERT_EQ(lua_rawgeti(L, LUA_REGISTRYINDEX, script->envRef.Get()), LUA_TTABLE);
         engine = ReadEngine(L, top + 1, stock, space);
         lua_settop(L, top);
         game.running = false;

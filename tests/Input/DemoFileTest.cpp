@@ -1,11 +1,14 @@
 #include "Core/Game.h"
 #include "Core/Window.h"
 #include "Debug/Logger.h"
+#include "Graphics/GLFunctions.h"
 #include "Input/InputSystem.h"
 #include "Platform/Window.h"
 #include "Platform/WindowConstants.h"
 #include "Support/InputEvents.h"
 #include "Support/LogCapture.h"
+#include "Support/ShaderFiles.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TempDirectory.h"
 #include "Support/TestWindow.h"
 
@@ -389,5 +392,205 @@ TEST(DemoFile, PlayedSizeResizesTheWindow)
     Platform::SetWindowPos(window.handle, 0, 0, 1366, 768, Platform::Pos::NoMove | Platform::Pos::NoZOrder);
     game.input.PumpMessages(true);
     game.input.Shutdown();
+}
+
+// Loads the text as a demo file; the log of the load in `log`.
+void LoadText(Input::InputSystem& input, const std::string& text)
+{
+    TempDirectory folder;
+    folder.Write("demo.txt", text);
+    input.replayMode = Core::ReplayPlay;
+    input.OpenDemo((folder.Path() / "demo.txt").c_str());
+}
+
+size_t Warnings(const LogCapture& log)
+{
+    size_t count = 0;
+    for (const TestSupport::LogLine& line : log.Lines())
+        count += line.level == Debug::Level::Warning ? 1 : 0;
+    return count;
+}
+
+// Sizes a window cannot have and positions the window messages cannot carry are skipped as the file is
+// read, with the line; the edges of the ranges are kept.
+TEST(DemoFile, SizesAndPositionsOutOfRangeAreSkipped)
+{
+    struct Case
+    {
+        const char* line;
+        const char* event; // null: skipped
+    };
+    const Case cases[] = {
+        {"[4] SizeChanged (1, 32767)", "4 1,32767"},
+        {"[4] SizeChanged (0, 720)", nullptr},
+        {"[4] SizeChanged (1280, 0)", nullptr},
+        {"[4] SizeChanged (-5, -5)", nullptr},
+        {"[4] SizeChanged (32768, 720)", nullptr},
+        {"[4] SizeChanged (2147483647, 2147483647)", nullptr},
+        {"[8] MouseMove (-32768, 32767)", "8 -32768,32767"},
+        {"[8] MouseMove (32768, 0)", nullptr},
+        {"[8] MouseMove (0, -32769)", nullptr},
+        {"[8] MouseMove (2147483647, -2147483648)", nullptr},
+        {"[9] MouseDown (1: -32768, 32767)", "9 1:-32768,32767"},
+        {"[9] MouseDown (1: 40000, 5)", nullptr},
+        {"[10] MouseUp (2: 5, -40000)", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Input::InputSystem input;
+        LogCapture log;
+        LoadText(input, std::string("<0> Frame 1\n") + c.line + "\n");
+        if (c.event == nullptr)
+        {
+            EXPECT_TRUE(input.demoFrames.empty()) << c.line;
+            EXPECT_EQ(
+                log.Count("Input", Debug::Level::Warning, std::string("Ignoring unknown event: ") + c.line),
+                1u)
+                << c.line;
+            continue;
+        }
+        ASSERT_EQ(input.demoFrames.size(), 1u) << c.line;
+        ASSERT_EQ(input.demoFrames.front().events.size(), 1u) << c.line;
+        EXPECT_EQ(Describe(input.demoFrames.front().events.front()), c.event) << c.line;
+        EXPECT_EQ(Warnings(log), 0u) << c.line;
+    }
+}
+
+// A size within the window messages' range but above the renderer's largest viewport never reaches the
+// window or the renderer: it is skipped, with its line, as it is played.
+TEST(DemoFile, SizeAboveTheRenderersLimitIsSkipped)
+{
+    TempDirectory data;
+    TestSupport::CopyShaders(data.Path());
+    TestSupport::CopyFont(data.Path());
+    TestSupport::ScopedWorkingDirectory cwd(data.Path());
+    Window& window = TestSupport::SharedWindow();
+    Core::Game game(&window, Settings());
+    ASSERT_TRUE(game.graphics.Initialize(&window));
+    game.graphics.Resize(1280, 720);
+    int32_t maxWidth = game.graphics.GetMaxViewportWidth();
+    int32_t maxHeight = game.graphics.GetMaxViewportHeight();
+    ASSERT_GT(maxWidth, 0);
+    ASSERT_GT(maxHeight, 0);
+    if (maxWidth >= 32767 && maxHeight >= 32767)
+        GTEST_SKIP() << "the renderer takes every size a window message carries";
+    std::string tooWide = "[4] SizeChanged (" + std::to_string(std::min(maxWidth + 1, 32767)) + ", 600)";
+    std::string tooHigh = "[4] SizeChanged (800, " + std::to_string(std::min(maxHeight + 1, 32767)) + ")";
+    std::string largest =
+        "[4] SizeChanged (" + std::to_string(maxWidth) + ", " + std::to_string(maxHeight) + ")";
+    LogCapture log;
+    LoadText(game.input, "<0> Frame 1\n" + tooWide + "\n" + tooHigh + "\n[4] SizeChanged (1024, 768)\n");
+    EXPECT_EQ(Warnings(log), 0u) << "the file itself is fine";
+    EXPECT_EQ(Frame(game, {}), (std::vector<std::string>{"4 1024,768"}));
+    EXPECT_EQ(log.Count("Input", Debug::Level::Warning, "Ignoring unknown event: " + tooWide), 1u) << tooWide;
+    EXPECT_EQ(log.Count("Input", Debug::Level::Warning, "Ignoring unknown event: " + tooHigh), 1u) << tooHigh;
+    EXPECT_EQ(game.graphics.GetScreenWidth(), 1024u);
+    EXPECT_EQ(game.graphics.GetScreenHeight(), 768u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    game.graphics.Shutdown();
+}
+
+// Lines longer than the bound are skipped, with one Warning showing their start, and the lines around them
+// are read as usual; a line of exactly the bound is kept.
+TEST(DemoFile, OverlongLinesAreSkipped)
+{
+    const size_t bound = Input::InputSystem::kMaxDemoLine;
+    const std::string longest = "[12] FileDropped (" + std::string(bound - 19, 'p') + ")";
+    ASSERT_EQ(longest.size(), bound);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        size_t events; // in frame 1
+    };
+    const Case cases[] = {
+        {"one long line", "<0> Frame 1\n" + std::string(3 * bound, 'x') + "\n[5] KeyDown (65)\n", 1},
+        {"a long last line without its end", "<0> Frame 1\n[5] KeyDown (65)\n" + std::string(bound + 1, 'x'),
+         1},
+        {"a long event line",
+         "<0> Frame 1\n[12] FileDropped (" + std::string(2 * bound, 'y') + ")\n[5] KeyDown (65)\n", 1},
+        {"a long line in CR LF", "<0> Frame 1\r\n" + std::string(bound, 'x') + "\r\n[5] KeyDown (65)\r\n", 1},
+        {"the longest line", "<0> Frame 1\n" + longest + "\n[5] KeyDown (65)\n", 2},
+    };
+    for (const Case& c : cases)
+    {
+        Input::InputSystem input;
+        LogCapture log;
+        LoadText(input, c.text);
+        ASSERT_EQ(input.demoFrames.size(), 1u) << c.name;
+        EXPECT_EQ(input.demoFrames.front().events.size(), c.events) << c.name;
+        EXPECT_EQ(input.demoFrames.front().events.back().type, Input::KeyDown) << c.name;
+        if (c.events == 2)
+        {
+            const InputEvent& dropped = input.demoFrames.front().events.front();
+            ASSERT_NE(dropped.path, nullptr);
+            EXPECT_EQ(*dropped.path, std::string(bound - 19, 'p'));
+            EXPECT_EQ(Warnings(log), 0u) << c.name;
+            continue;
+        }
+        ASSERT_EQ(Warnings(log), 1u) << c.name;
+        const std::string& warning = log.Lines().front().message;
+        EXPECT_EQ(warning.rfind("Ignoring unknown event: ", 0), 0u) << c.name;
+        EXPECT_LT(warning.size(), 200u) << c.name << ": the Warning shows the start of the line only";
+    }
+}
+
+// After the first hundred Warnings of a demo the rest are counted, and the count is logged once: at the
+// end of the load for the file's lines, at the end of the replay for skipped frames.
+TEST(DemoFile, WarningsPastTheFirstHundredAreCounted)
+{
+    {
+        std::string text = "<0> Frame 1\n";
+        for (int i = 0; i < 1000; ++i)
+            text += "junk " + std::to_string(i) + "\n";
+        text += "[5] KeyDown (65)\n";
+        Input::InputSystem input;
+        LogCapture log;
+        LoadText(input, text);
+        EXPECT_EQ(log.Count("Input", Debug::Level::Warning, "Ignoring unknown event: junk "), 100u);
+        EXPECT_TRUE(log.Contains("Input", Debug::Level::Warning, "Ignoring unknown event: junk 99"));
+        EXPECT_EQ(log.Count("Input", Debug::Level::Warning,
+                            "Not shown: 900 more warnings about the input replay file"),
+                  1u);
+        EXPECT_EQ(Warnings(log), 101u);
+        ASSERT_EQ(input.demoFrames.size(), 1u);
+    }
+    {
+        std::string text;
+        for (int i = 0; i < 150; ++i)
+            text += "<0> Frame 1\n[5] KeyDown (" + std::to_string(i) + ")\n";
+        Core::Game game(nullptr, Settings());
+        LogCapture log;
+        LoadText(game.input, text);
+        EXPECT_EQ(Frame(game, {}).size(), 1u);
+        EXPECT_TRUE(Frame(game, {}).empty());
+        EXPECT_EQ(log.Count("Input", Debug::Level::Warning, "Skipped replay frame 1"), 100u);
+        EXPECT_EQ(log.Count("Input", Debug::Level::Warning,
+                            "Not shown: 49 more warnings about the input replay file"),
+                  1u);
+        EXPECT_EQ(log.Count("Input", Debug::Level::Info, "Ending replay"), 1u);
+        EXPECT_EQ(Warnings(log), 101u);
+    }
+}
+
+// A demo that is no regular file is not opened, for playing or for recording: the mode turns off at once.
+TEST(DemoFile, SpecialFilesAreNotOpened)
+{
+    TempDirectory folder;
+    std::string path = (folder.Path() / "demo.txt").string();
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+    {
+        for (Core::ReplayMode mode : {Core::ReplayPlay, Core::ReplayRecord})
+        {
+            TestSupport::ScopedSpecialFile file(path, special.kind);
+            Input::InputSystem input;
+            input.replayMode = mode;
+            LogCapture log;
+            input.OpenDemo(path.c_str());
+            EXPECT_EQ(input.replayMode, Core::ReplayOff) << special.name << " mode " << mode;
+            EXPECT_EQ(log.Count("Input", Debug::Level::Warning, "Failed to open input replay file"), 1u)
+                << special.name << " mode " << mode;
+        }
+    }
 }
 } // namespace

@@ -20,6 +20,7 @@
 namespace
 {
 namespace fs = std::filesystem;
+using TestSupport::ChildOutput;
 using TestSupport::ProcessResult;
 using TestSupport::RunProcess;
 
@@ -164,8 +165,8 @@ TEST(DemoReplay, TypedInputUnderARealDisplayReplays)
     ProcessResult result = RunProcess(
         {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=DemoReplayInner.*"},
         fs::current_path().string(), {"QS_DEMO_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << ChildOutput(result.output) << ChildOutput(result.errors);
+    EXPECT_NE(result.output.find("[  PASSED  ] 1 test"), std::string::npos) << ChildOutput(result.output);
 }
 
 TEST(DemoReplayInner, TypedInputReplays)

@@ -28,6 +28,7 @@
 // xvfb-run, where the XvfbInner tests drive windows with xdotool.
 namespace
 {
+using TestSupport::ChildOutput;
 using TestSupport::ProcessResult;
 using TestSupport::RunProcess;
 
@@ -154,9 +155,9 @@ TEST(XvfbInput, UnderARealDisplay)
     ProcessResult result = RunProcess(
         {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", self, "--gtest_filter=XvfbInner.*"},
         std::filesystem::current_path().string(), {"QS_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << ChildOutput(result.output) << ChildOutput(result.errors);
+    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << ChildOutput(result.output);
+    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << ChildOutput(result.output);
 }
 
 // The window-mode tests again, with a window manager managing the window.
@@ -171,9 +172,9 @@ TEST(XvfbInput, UnderARealDisplayWithAWindowManager)
         {kXvfbRun, "-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", "-c",
          std::string(kOpenbox) + " & sleep 1; exec \"$0\" --gtest_filter=XvfbInner.Fullscreen*", self},
         std::filesystem::current_path().string(), {"QS_XVFB_INNER=1", "SDL_VIDEODRIVER=x11"}, 0, 15, 180000);
-    EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
-    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << result.output;
-    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << result.output;
+    EXPECT_EQ(result.exitCode, 0) << ChildOutput(result.output) << ChildOutput(result.errors);
+    EXPECT_NE(result.output.find("[  PASSED  ]"), std::string::npos) << ChildOutput(result.output);
+    EXPECT_EQ(result.output.find("[  SKIPPED ]"), std::string::npos) << ChildOutput(result.output);
 }
 
 TEST(XvfbInner, TypedKeysAndMouseReachTheProcedure)

@@ -41,7 +41,7 @@ protected:
         lua_State* thread = lua_newthread(L);
         int ref = luaL_ref(L, LUA_REGISTRYINDEX);
         EXPECT_EQ(luaL_loadstring(thread, code), LUA_OK);
-        return Lua::ScriptCoroutine{ref, 0.0, 0.0};
+        return Lua::ScriptCoroutine{Lua::RegistryRef(ref), 0.0, 0.0};
     }
 };
 } // namespace
@@ -218,7 +218,7 @@ TEST_F(LuaSystemTest, ResumeCoroutinePassesTheFirstArguments)
     ASSERT_EQ(luaL_loadstring(thread, "r = table.concat({...}, ',') return 1, 2"), LUA_OK);
     lua_pushstring(thread, "a");
     lua_pushinteger(thread, 7);
-    Lua::ScriptCoroutine record{ref, 0.0, 0.0};
+    Lua::ScriptCoroutine record{Lua::RegistryRef(ref), 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(record, 0.016, 0.0, 0.0), 0);
     EXPECT_EQ(Global("r"), "a,7");
 }
@@ -226,15 +226,15 @@ TEST_F(LuaSystemTest, ResumeCoroutinePassesTheFirstArguments)
 TEST_F(LuaSystemTest, ResumeCoroutineFailures)
 {
     LogCapture log;
-    Lua::ScriptCoroutine bad{0, 0.0, 0.0};
+    Lua::ScriptCoroutine bad{Lua::RegistryRef(0), 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(bad, 0.016, 0.0, 0.0), 2);
     EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Coroutine had an invalid thread index: 0"), 1u);
-    Lua::ScriptCoroutine negative{-3, 0.0, 0.0};
+    Lua::ScriptCoroutine negative{Lua::RegistryRef(-3), 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(negative, 0.016, 0.0, 0.0), 2);
     EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Coroutine had an invalid thread index: -3"), 1u);
 
     lua_newtable(L);
-    Lua::ScriptCoroutine notThread{luaL_ref(L, LUA_REGISTRYINDEX), 0.0, 0.0};
+    Lua::ScriptCoroutine notThread{Lua::RegistryRef(luaL_ref(L, LUA_REGISTRYINDEX)), 0.0, 0.0};
     EXPECT_EQ(lua.ResumeCoroutine(notThread, 0.016, 0.0, 0.0), 2);
     EXPECT_EQ(log.Count("LuaSystem", Debug::Level::Error, "Coroutine had an invalid thread type"), 1u);
 

@@ -3,6 +3,7 @@
 #include "FileSystem/FileSystem.h"
 #include "Lua/LuaStateTest.h"
 #include "Support/LogCapture.h"
+#include "Support/SpecialFiles.h"
 #include "Support/Subprocess.h"
 #include "Support/TempDirectory.h"
 
@@ -220,6 +221,15 @@ TEST_F(SaveFileTest, UnsavableValuesAreRefusedAndTheFileStaysLoadable)
         {"a table as its own key", "local t = {} t[t] = 1 SF.v = t", "contains itself"},
         {"the data itself", "SF.v = getmetatable(SF).__index", "contains itself"},
         {"too deep", "local t = {} for i = 1, 100 do t = {t} end SF.v = t", "nested deeper than 100"},
+        {"too deep inside", "local t = {} for i = 1, 99 do t = {t} end SF.v = {t}", "nested deeper than 100"},
+        {"doubled tables", "local t = {} for i = 1, 40 do t = {t, t} end SF.v = t", "more than 64 MB"},
+        {"doubled tables in pcall",
+         "local t = {} for i = 1, 40 do t = {t, t} end"
+         " local ok, e = pcall(function() SF.v = t end) error(e)",
+         "more than 64 MB"},
+        {"a long string", "SF.v = string.rep('x', 64 << 20)", "more than 64 MB"},
+        {"a string long once escaped", "SF.v = string.rep('\\n', 33 << 20)", "more than 64 MB"},
+        {"many entries", "local t = {} for i = 1, 4 << 20 do t[i] = i end SF.v = t", "more than 64 MB"},
         {"a nil key", "SF[nil] = 1", "index is nil"},
         {"a NaN key", "SF[0/0] = 1", "index is NaN"},
         {"changed inside", "keep.f = print SF.other = 1", "cannot save a value of type function"},
@@ -235,13 +245,14 @@ TEST_F(SaveFileTest, UnsavableValuesAreRefusedAndTheFileStaysLoadable)
     EXPECT_EQ(Global("result"), "nilnil") << "nothing refused entered the data";
     EXPECT_EQ(Reload("result = SF.kept"), "old");
 
-    // Once the bad value is gone, saving works again; shared tables are written twice and are fine.
-    ASSERT_EQ(Run("keep.f = nil local t = {} for i = 1, 98 do t = {t} end SF.deep = t"
+    // Once the bad value is gone, saving works again; a value 100 tables deep is saved, and shared tables
+    // are written twice and are fine.
+    ASSERT_EQ(Run("keep.f = nil local t = {} for i = 1, 99 do t = {t} end SF.deep = t"
                   " local shared = {1} SF.pair = {shared, shared}"),
               "");
-    EXPECT_EQ(Reload("local n, t = 0, SF.deep while t[1] do n, t = n + 1, t[1] end"
+    EXPECT_EQ(Reload("local n, t = 1, SF.deep while t[1] do n, t = n + 1, t[1] end"
                      " result = n .. ' ' .. SF.pair[2][1] .. SF.kept"),
-              "98 1old");
+              "100 1old");
 }
 
 struct LoadFailure
@@ -266,6 +277,10 @@ TEST_F(SaveFileTest, FilesThatDoNotLoadGiveEmptyDataAndAreReplaced)
         {"endless loop", "while true do end", "runs too long"},
         {"endless recursion", "local function f() return f() end return f()", "runs too long"},
         {"memory", "local s = 'x' for i = 1, 40 do s = s .. s end return {s}", "not enough memory"},
+        {"copying", "local s = 'x' for i = 1, 25 do s = s .. s end while true do local c = s .. s end",
+         "not enough memory"},
+        {"doubled tables", "local t = {} for i = 1, 40 do t = {t, t} end return t", "more than 64 MB"},
+        {"too deep", "local t = {} for i = 1, 101 do t = {t} end return t", "nested deeper than 100"},
         {"a function in the data", "return {f = function() end}", "cannot save a value of type function"},
     };
     for (const LoadFailure& failure : cases)
@@ -298,6 +313,43 @@ TEST_F(SaveFileTest, FilesThatDoNotLoadGiveEmptyDataAndAreReplaced)
         next.Shutdown();
         EXPECT_EQ(ReadFile(path), "return {[\"fresh\"]=1}\n") << failure.name;
     }
+}
+
+// A save file that is no regular file reads as no save file: empty data, nothing logged, at once; the
+// next assignment writes a regular file in its place where it can.
+TEST_F(SaveFileTest, SpecialFilesAreNotRead)
+{
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+    {
+        TestSupport::ScopedSpecialFile file(path, special.kind);
+        Lua::LuaSystem next;
+        LogCapture log;
+        ASSERT_TRUE(next.Initialize(nullptr));
+        Open(next.state);
+        EXPECT_EQ(luaL_dostring(next.state, "assert(next(getmetatable(SF).__index) == nil, 'empty data')"
+                                            " SF.fresh = 1"),
+                  LUA_OK)
+            << special.name << ": " << lua_tostring(next.state, -1);
+        EXPECT_FALSE(log.Contains("Lua", Debug::Level::Warning, "Failed to load save file: "))
+            << special.name;
+        next.Shutdown();
+        if (special.kind != TestSupport::SpecialKind::Folder)
+        {
+            EXPECT_EQ(ReadFile(path), "return {[\"fresh\"]=1}\n") << special.name;
+        }
+    }
+}
+
+// The load's budget counts every byte allocated; data near the size bound, in the form that needs the
+// most memory to load (many string keys), still loads.
+TEST_F(SaveFileTest, DataNearTheSizeBoundLoads)
+{
+    ASSERT_EQ(Run("local t = {} for i = 1, 3000000 do t['k' .. i] = i end SF.v = t"), "");
+    EXPECT_GT(fs::file_size(path), 56u << 20);
+    LogCapture log;
+    EXPECT_EQ(Reload("local n = 0 for k, v in pairs(SF.v) do n = n + 1 end result = n .. SF.v.k3000000"),
+              "30000003000000");
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().message;
 }
 
 TEST_F(SaveFileTest, AssignmentsInTheFileStayInsideIt)
@@ -427,7 +479,8 @@ TEST(SaveFileKill, KillDuringSaveLeavesTheLastCompleteFile)
             TestSupport::RunProcess({self, "--gtest_filter=SaveFileKillChild.*"}, ".",
                                     {"QS_SAVE_KILL_CHILD=1", "XDG_DATA_HOME=" + home.Path().string()},
                                     delay(random), SIGKILL, 60000, 1, "started");
-        ASSERT_EQ(result.signal == SIGKILL || result.exitCode == -1, true) << result.output << result.errors;
+        ASSERT_EQ(result.signal == SIGKILL || result.exitCode == -1, true)
+            << TestSupport::ChildOutput(result.output) << TestSupport::ChildOutput(result.errors);
         if (!fs::exists(file))
             continue;
         lua_State* L = luaL_newstate();

@@ -1,6 +1,6 @@
 // The per-space coroutine update, run with real scripts in Script components of real spaces.
+#include "Components/SortScriptsByPriority.h"
 #include "Lua/ScriptWorld.h"
-#include "Lua/SortScriptsByPriority.h"
 #include "Support/LogCapture.h"
 #include "Support/ProfileScopes.h"
 
@@ -268,7 +268,7 @@ TEST_F(ScriptCoroutines, SelfReplacingScript)
         ASSERT_EQ(component->coroutines.size(), 1u); // the replacement's main chunk, not yet run
         EXPECT_EQ(component->coroutines[0].waitTime, 0.0);
         EXPECT_EQ(component->source, LuaTests::ScriptPath("Replacement.lua"));
-        int32_t replacementRef = component->coroutines[0].threadRef;
+        int32_t replacementRef = component->coroutines[0].threadRef.Get();
         lua_rawgeti(L, LUA_REGISTRYINDEX, replacementRef);
         EXPECT_TRUE(lua_isthread(L, -1));
         lua_pop(L, 1);
@@ -290,9 +290,9 @@ TEST_F(ScriptCoroutines, ARemovedComponentRunsUntilTheSweepReleasesIt)
     Frame(0.25);
     EXPECT_EQ(TakeRecords(), (Records{"x"}));
     Components::ScriptComponent* component = Script(object);
-    int32_t threadRef = component->coroutines[0].threadRef;
-    int32_t envRef = component->envRef;
-    int32_t varsRef = component->varsRef;
+    int32_t threadRef = component->coroutines[0].threadRef.Get();
+    int32_t envRef = component->envRef.Get();
+    int32_t varsRef = component->varsRef.Get();
     ASSERT_GT(threadRef, 0);
     ASSERT_GT(envRef, 0);
     ASSERT_GT(varsRef, 0);
@@ -329,8 +329,8 @@ TEST_F(ScriptCoroutines, CleanupReleasesEverythingButThePriority)
     ASSERT_EQ(component->coroutines.size(), 2u);
     component->Cleanup(L);
     EXPECT_TRUE(component->coroutines.empty());
-    EXPECT_EQ(component->envRef, 0);
-    EXPECT_EQ(component->varsRef, 0);
+    EXPECT_EQ(component->envRef.Get(), 0);
+    EXPECT_EQ(component->varsRef.Get(), 0);
     EXPECT_EQ(component->source, "");
     EXPECT_EQ(component->priority, 4);
     component->Cleanup(L); // nothing left to release
@@ -346,15 +346,15 @@ TEST_F(ScriptCoroutines, ManyCoroutinesEndingInOnePass)
     constexpr int kKeep = 7;
     GameObjectHandle object =
         AddScript(root(), "EndMany.lua", "{Count = " + std::to_string(kCount) + ", Keep = 7}");
-    int32_t mainRef = Script(object)->coroutines[0].threadRef;
+    int32_t mainRef = Script(object)->coroutines[0].threadRef.Get();
     Frame(0.25);
     EXPECT_EQ(TakeRecords(), Records{});
     const std::vector<Lua::ScriptCoroutine>& list = Script(object)->coroutines;
     ASSERT_EQ(list.size(), static_cast<size_t>(kCount / kKeep));
     // The spawned coroutines took consecutive references: number i has base + i.
-    int32_t base = list[0].threadRef - kKeep;
+    int32_t base = list[0].threadRef.Get() - kKeep;
     for (size_t k = 0; k < list.size(); ++k)
-        EXPECT_EQ(list[k].threadRef, base + kKeep * static_cast<int32_t>(k + 1)) << k;
+        EXPECT_EQ(list[k].threadRef.Get(), base + kKeep * static_cast<int32_t>(k + 1)) << k;
 
     std::vector<int32_t> released{mainRef};
     for (int i = 1; i <= kCount; ++i)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Components/ComponentHandle.h"
+#include "Components/PushComponent.h"
 #include "Components/ScriptComponent.h"
 #include "Core/Game.h"
 #include "Core/GameSettings.h"
-#include "Lua/PushComponent.h"
 #include "Objects/GameObject.h"
 #include "Objects/Space.h"
 

@@ -7,6 +7,7 @@
 #include "Objects/ObjectFixture.h"
 #include "Objects/Space.h"
 #include "Support/LogCapture.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TempDirectory.h"
 
 #include "Support/LiveNames.h"
@@ -207,6 +208,26 @@ TEST_F(LevelWorld, FileErrorsNameTheFileAndTheReason)
     Create("'Archetypes/Fails.arch'");
     EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "archetype failed on purpose"));
     EXPECT_TRUE(log.Contains("Space", Debug::Level::Error, "stack traceback"));
+}
+
+// Archetype and level files that are no regular files fail at once, with the reason.
+TEST_F(LevelWorld, SpecialFilesAreNotLoaded)
+{
+    TestSupport::TempDirectory folder;
+    const std::string path = (folder.Path() / "Special.lvl").string();
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+    {
+        TestSupport::ScopedSpecialFile file(path, special.kind);
+        const std::string error = "Failed to load archetype/level file \"" + path + "\": cannot open " +
+                                  path + ": " + special.reason;
+        LogCapture log;
+        Create("'" + path + "'");
+        EXPECT_TRUE(LiveNames().empty()) << special.name;
+        LoadLevel(path);
+        EXPECT_EQ(log.Count("Space", Debug::Level::Error, error), 2u)
+            << special.name << ": the archetype and the level";
+        Sweep();
+    }
 }
 
 TEST_F(LevelWorld, SelfReferencingArchetypesEndWithAnError)

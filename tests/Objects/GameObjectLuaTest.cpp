@@ -20,12 +20,12 @@ class GameObjectScripts : public ScriptTypesWorld
 TEST_F(GameObjectScripts, OneUserdataPerObject)
 {
     GameObjectHandle object = Object(root(), "A");
-    EXPECT_EQ(object.Get().luaReference, 0);
+    EXPECT_EQ(object.Get().luaReference.Get(), 0);
     Publish("A", object);
-    int32_t reference = object.Get().luaReference;
+    int32_t reference = object.Get().luaReference.Get();
     EXPECT_NE(reference, 0);
     Publish("Again", object);
-    EXPECT_EQ(object.Get().luaReference, reference);
+    EXPECT_EQ(object.Get().luaReference.Get(), reference);
     ExpectCases({
         {"return rawequal(A, Again), A == Again, getmetatable(A).__name", "true,true,GameObject"},
         {"return tostring(A)", "A"},
@@ -158,7 +158,7 @@ TEST_F(GameObjectScripts, ReplacedRegistryEntryIsNotTakenAsTheObject)
 {
     GameObjectHandle object = Object(root(), "A");
     Publish("A", object);
-    std::string reference = std::to_string(object.Get().luaReference);
+    std::string reference = std::to_string(object.Get().luaReference.Get());
     ASSERT_EQ(Eval("__registry[" + reference + "] = {}"), "");
     Publish("Again", object);
     EXPECT_EQ(Eval("return getmetatable(Again).__name, Again.Name"), "GameObject,A");

@@ -29,7 +29,7 @@ TEST_F(GameObjectTest, NewObjectIsEmptyAndKnowsItself)
     GameObject& object = handle.Get();
     EXPECT_EQ(object.self, handle);
     EXPECT_EQ(object.GetSpace(), &root());
-    EXPECT_EQ(object.luaReference, 0);
+    EXPECT_EQ(object.luaReference.Get(), 0);
     EXPECT_FALSE(object.destroyed);
     for (int32_t type = 0; type < Components::kComponentTypeCount; ++type)
         EXPECT_FALSE(object.HasComponent(type)) << type;
@@ -190,7 +190,7 @@ TEST_F(GameObjectTest, MovesAndSwapsDoNotRunTheDestructorChecks)
     {
         GameObject& object = Create(root()).Get();
         object.AddComponent(Components::Sprite);
-        object.luaReference = 0;
+        object.luaReference.Reset();
         handles.push_back(object.self);
     }
     // Deleting from the front makes every sweep move the last object into the hole.
@@ -205,15 +205,15 @@ TEST_F(GameObjectTest, MovesAndSwapsDoNotRunTheDestructorChecks)
     GameObject a;
     a.name = "A";
     a.components[Components::Script] = Handle(1, 1);
-    a.luaReference = 5;
+    a.luaReference.Reset(5);
     GameObject b(std::move(a));
     EXPECT_TRUE(a.components[Components::Script].IsNull());
-    EXPECT_EQ(a.luaReference, 0);
+    EXPECT_EQ(a.luaReference.Get(), 0);
     EXPECT_EQ(b.name, "A");
-    EXPECT_EQ(b.luaReference, 5);
+    EXPECT_EQ(b.luaReference.Get(), 5);
     EXPECT_EQ(b.components[Components::Script], Handle(1, 1));
     b.components[Components::Script] = Handle();
-    b.luaReference = 0;
+    b.luaReference.Reset();
     EXPECT_EQ(ObjectTests::Complaints(log), 0u);
 }
 
@@ -222,7 +222,7 @@ TEST_F(GameObjectTest, DestructorReportsWhatWasNotReleased)
     LogCapture log;
     {
         GameObject object;
-        object.luaReference = 3;
+        object.luaReference.Reset(3);
         object.components[Components::Audio] = Handle(0, 1);
         object.components[Components::Collider] = Handle(0, 1);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -34,8 +35,8 @@ std::vector<Contact> AllPairs(const std::vector<CollisionShape>& shapes)
 std::vector<Contact> Candidates(const std::vector<CollisionShape>& shapes)
 {
     std::vector<uint64_t> pairs;
-    std::vector<uint32_t> scratch;
-    Physics::FindCandidatePairs(shapes, pairs, scratch);
+    Physics::SweepScratch scratch;
+    Physics::FindTouchingPairs(shapes, pairs, scratch);
     std::vector<Contact> contacts;
     for (uint64_t pair : pairs)
         TestPair(contacts, shapes[pair >> 32], shapes[pair & 0xFFFFFFFFu]);
@@ -45,6 +46,26 @@ std::vector<Contact> Candidates(const std::vector<CollisionShape>& shapes)
 bool SameBits(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The sweep's contacts against the all-pairs loop's, in order and bit for bit; their count.
+size_t ExpectSameContacts(const std::vector<CollisionShape>& shapes, int trial)
+{
+    std::vector<Contact> expected = AllPairs(shapes);
+    std::vector<Contact> actual = Candidates(shapes);
+    EXPECT_EQ(actual.size(), expected.size()) << "trial " << trial;
+    for (size_t c = 0; c < std::min(expected.size(), actual.size()); ++c)
+    {
+        EXPECT_TRUE(actual[c].colliderA == expected[c].colliderA &&
+                    actual[c].colliderB == expected[c].colliderB &&
+                    SameBits(actual[c].point.x, expected[c].point.x) &&
+                    SameBits(actual[c].point.y, expected[c].point.y) &&
+                    SameBits(actual[c].penetration, expected[c].penetration))
+            << "trial " << trial << " contact " << c;
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    return expected.size();
 }
 
 // Random scenes, dense and sparse, with the awkward values a script or an overflow can leave: equal
@@ -107,26 +128,47 @@ TEST(BroadPhase, SameContactsInTheSameOrderAsAllPairs)
             case 10:
                 shape.position.x = 1e30f;
                 break;
+            case 11:
+                shape.position.y = -1e30f;
+                break;
             default:
                 break;
             }
             shapes.push_back(shape);
         }
-        std::vector<Contact> expected = AllPairs(shapes);
-        std::vector<Contact> actual = Candidates(shapes);
-        ASSERT_EQ(actual.size(), expected.size()) << "trial " << trial;
-        for (size_t c = 0; c < expected.size(); ++c)
-        {
-            ASSERT_EQ(actual[c].colliderA, expected[c].colliderA) << "trial " << trial << " contact " << c;
-            ASSERT_EQ(actual[c].colliderB, expected[c].colliderB) << "trial " << trial << " contact " << c;
-            ASSERT_TRUE(SameBits(actual[c].point.x, expected[c].point.x) &&
-                        SameBits(actual[c].point.y, expected[c].point.y) &&
-                        SameBits(actual[c].penetration, expected[c].penetration))
-                << "trial " << trial << " contact " << c;
-        }
-        totalContacts += expected.size();
+        ASSERT_NO_FATAL_FAILURE(totalContacts += ExpectSameContacts(shapes, trial));
     }
     EXPECT_GT(totalContacts, 10000u) << "the scenes have contacts to compare";
+}
+
+// Scenes of the benchmark's kind, one circle per four square units, at sizes where the strips hold many
+// circles each; one in a long thin band, where the strips grow to cover it.
+TEST(BroadPhase, LargeScenesLikeAllPairs)
+{
+    std::mt19937 random(777);
+    auto uniform = [&random](float low, float high)
+    { return std::uniform_real_distribution<float>(low, high)(random); };
+    int trial = 0;
+    for (int count : {500, 2000, 3000})
+    {
+        const float half = std::sqrt(static_cast<float>(count));
+        const float width = count == 3000 ? half * half * 0.01f : half;
+        const float height = count == 3000 ? 50.0f : half;
+        std::vector<CollisionShape> shapes;
+        for (int k = 0; k < count; ++k)
+        {
+            CollisionShape shape{};
+            shape.collider = Handle(static_cast<uint32_t>(k), 1);
+            shape.position = {uniform(-width, width), uniform(-height, height)};
+            shape.radius = k % 97 == 0 ? 1.5f : 0.5f;
+            shape.type = Components::ColliderType::Circle;
+            shape.group = static_cast<uint16_t>(k % 5 == 0 ? 2 : 0);
+            shapes.push_back(shape);
+        }
+        size_t contacts = 0;
+        ASSERT_NO_FATAL_FAILURE(contacts = ExpectSameContacts(shapes, trial++));
+        EXPECT_GT(contacts, static_cast<size_t>(count) / 4) << count;
+    }
 }
 
 // Whole updates with and without the sweep, frame by frame, in two spaces holding the same scene.

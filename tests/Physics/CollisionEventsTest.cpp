@@ -87,7 +87,7 @@ TEST_F(PhysicsWorld, SeveralHandlersDisconnectAndReconnect)
     EXPECT_EQ(TakeRecords(), (std::vector<std::string>{"second Box>Wall"}));
 
     ASSERT_EQ(Run("box.Collider:DisconnectCollision(script.Second)"), "");
-    EXPECT_EQ(Collider(box)->handlers, 0) << "the last disconnect releases the table";
+    EXPECT_EQ(Collider(box)->handlers.Get(), 0) << "the last disconnect releases the table";
     Frame(0.0);
     EXPECT_TRUE(TakeRecords().empty());
     ASSERT_EQ(Run("box.Collider:DisconnectCollision(script.Second)"), "") << "nothing left to disconnect";
@@ -122,7 +122,7 @@ TEST_F(PhysicsWorld, SpawnThatGrowsTheStoreDuringDispatch)
     EXPECT_EQ(Sorted(TakeRecords()),
               (std::vector<std::string>{"2 Wall>Grower 0.500 0.000 true", "grew Grower>Wall"}));
     EXPECT_FLOAT_EQ(Body(grower)->velocity.x, -2.0f);
-    EXPECT_NE(Collider(grower)->handlers, 0) << "the handlers moved with their record";
+    EXPECT_NE(Collider(grower)->handlers.Get(), 0) << "the handlers moved with their record";
     EXPECT_EQ(log.Count("Collider", Debug::Level::Error, kLeak), 0u);
 }
 
@@ -150,7 +150,7 @@ TEST_F(PhysicsWorld, MovedRecordsKeepTheirHandlers)
     TakeRecords();
     Frame(0.0);
     EXPECT_EQ(TakeRecords(), (std::vector<std::string>{"4 Ball>Wall 0.500 0.000 true"}));
-    EXPECT_NE(Collider(ball)->handlers, 0);
+    EXPECT_NE(Collider(ball)->handlers.Get(), 0);
     EXPECT_EQ(log.Count("Collider", Debug::Level::Error, kLeak), 0u);
 }
 

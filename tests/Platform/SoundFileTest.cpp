@@ -2,6 +2,7 @@
 // not regular files, and broken files tried again and again.
 #include "Platform/Sound/SoundSystem.h"
 #include "Support/SoundFiles.h"
+#include "Support/SpecialFiles.h"
 #include "Support/TempDirectory.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,9 @@
 #include <fstream>
 #include <functional>
 #include <malloc.h>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QS_TEST_ASAN 1
@@ -135,8 +137,10 @@ TEST_F(HostileSound, HeadersAndSpecialFilesAreRefusedAtOnceOrPlayWithinBounds)
     folder.Write("one-frame-192000.wav", Wav(192000, 2, 1));
     folder.Write("data-claims-2GB.wav", Wav(48000, 1, 16, 0x7ffffff0u));
     folder.Write("three-channels.wav", Wav(48000, 3, 16));
-    folder.Write("Folder/inside.wav", Wav(48000, 1, 16));
-    ASSERT_EQ(mkfifo(Path("fifo.wav").c_str(), 0600), 0);
+    std::vector<std::unique_ptr<TestSupport::ScopedSpecialFile>> specials;
+    for (const TestSupport::SpecialFile& special : TestSupport::kSpecialFiles)
+        specials.push_back(std::make_unique<TestSupport::ScopedSpecialFile>(
+            Path(std::string(special.name) + ".wav"), special.kind));
     const std::string flacRate = Patched("rate.flac", [](std::string& b) { SetFlacRate(b, 1048575); });
     const std::string flacFrames =
         Patched("frames.flac", [](std::string& b) { SetFlacFrames(b, 0x3fffffffu); });
@@ -156,9 +160,9 @@ TEST_F(HostileSound, HeadersAndSpecialFilesAreRefusedAtOnceOrPlayWithinBounds)
         {flacRate, Result::FormatUnsupported, 0},
         {Path("three-channels.wav"), Result::FormatUnsupported, 0},
         {oggCut, Result::FileBad, 0},
-        {Path("fifo.wav"), Result::FileNotFound, 0},
-        {Path("Folder"), Result::FileNotFound, 0},
-        {"/dev/zero", Result::FileNotFound, 0},
+        {Path("a FIFO.wav"), Result::FileNotFound, 0},
+        {Path("a device.wav"), Result::FileNotFound, 0},
+        {Path("a folder.wav"), Result::FileNotFound, 0},
         {"/dev/null", Result::FileNotFound, 0},
         // The limits of the rate and the smallest file play, looped, and stop.
         {Path("rate-8000.wav"), Result::Ok, 2},
@@ -197,6 +201,24 @@ TEST_F(HostileSound, HeadersAndSpecialFilesAreRefusedAtOnceOrPlayWithinBounds)
             EXPECT_EQ(sound.Release(), Result::Ok);
         }
     }
+}
+
+TEST_F(HostileSound, AStreamsLengthIsItsHeadersClaimWithinTheResult)
+{
+    // 2^36 - 1 frames at 10000 Hz: about 80 days, more milliseconds than 32 bits hold.
+    const std::string path = Patched("endless.flac",
+                                     [](std::string& b)
+                                     {
+                                         SetFlacRate(b, 10000);
+                                         SetFlacFrames(b, 0xfffffffffu);
+                                     });
+    Sound sound;
+    // Too long to decode whole, which does not keep it from playing as a stream.
+    EXPECT_EQ(Create(path, false, sound), Result::FormatUnsupported);
+    ASSERT_EQ(Create(path, true, sound), Result::Ok);
+    uint32_t length = 0;
+    EXPECT_EQ(sound.GetLength(length), Result::Ok);
+    EXPECT_EQ(length, 0xffffffffu);
 }
 
 TEST_F(HostileSound, ABrokenFileTriedAgainIsNotDecodedAgainUntilItChanges)

@@ -15,18 +15,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
 using namespace Platform::Sound;
 using TestSupport::Recording;
 using TestSupport::Span;
-
-const char* const kScenarios[] = {"levels", "loops", "streams", "groups", "short"};
 
 std::string InnerFolder()
 {
@@ -249,7 +247,8 @@ TEST(SoundRenderInner, Scenario)
     scenarios.at(scenario)();
 }
 
-// Every scenario's recording, rendered once, all at the same time.
+// Each scenario's recording, rendered the first time a test asks for it: a test process renders only the
+// scenario it checks.
 class Renders
 {
 public:
@@ -258,8 +257,16 @@ public:
         static Renders renders;
         return renders;
     }
-    const Recording& Of(const std::string& scenario) { return recordings[scenario]; }
-    const std::string& Failure(const std::string& scenario) { return failures[scenario]; }
+    const Recording& Of(const std::string& scenario)
+    {
+        Render(scenario);
+        return recordings[scenario];
+    }
+    const std::string& Failure(const std::string& scenario)
+    {
+        Render(scenario);
+        return failures[scenario];
+    }
 
 private:
     Renders()
@@ -275,34 +282,27 @@ private:
                        WriteTones((root / "effect.wav").string(), {{660.0, 0.3, 1.0}}) &&
                        WriteTones((root / "cycle.wav").string(), {{1000.0, 0.5, 0.001}});
         EXPECT_TRUE(written);
+    }
+
+    void Render(const std::string& scenario)
+    {
+        if (recordings.count(scenario) != 0)
+            return;
+        const std::filesystem::path root = folder.Path();
         const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-        std::map<std::string, std::future<TestSupport::ProcessResult>> running;
-        for (const char* scenario : kScenarios)
-        {
-            const std::string output = (root / (std::string(scenario) + ".wav")).string();
-            const std::string config = (root / (std::string(scenario) + ".conf")).string();
-            std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 48000\n"
-                                     "sample-type = float32\nhrtf = false\noutput-limiter = false\n"
-                                     "[wave]\nfile = "
-                                  << output << "\n";
-            std::vector<std::string> environment = {"ALSOFT_CONF=" + config,
-                                                    std::string("QS_SOUND_SCENARIO=") + scenario,
-                                                    "QS_SOUND_RENDER_DIR=" + root.string()};
-            running[scenario] = std::async(std::launch::async,
-                                           [self, environment, root]
-                                           {
-                                               return TestSupport::RunProcess(
-                                                   {self, "--gtest_filter=SoundRenderInner.Scenario"},
-                                                   root.string(), environment, 0, 15, 60000);
-                                           });
-        }
-        for (auto& [scenario, result] : running)
-        {
-            TestSupport::ProcessResult done = result.get();
-            if (done.exitCode != 0)
-                failures[scenario] = done.output + done.errors;
-            recordings[scenario] = TestSupport::ReadRecording((root / (scenario + ".wav")).string());
-        }
+        const std::string output = (root / (scenario + ".wav")).string();
+        const std::string config = (root / (scenario + ".conf")).string();
+        std::ofstream(config) << "[general]\ndrivers = wave\nchannels = stereo\nfrequency = 48000\n"
+                                 "sample-type = float32\nhrtf = false\noutput-limiter = false\n"
+                                 "[wave]\nfile = "
+                              << output << "\n";
+        std::vector<std::string> environment = {"ALSOFT_CONF=" + config, "QS_SOUND_SCENARIO=" + scenario,
+                                                "QS_SOUND_RENDER_DIR=" + root.string()};
+        TestSupport::ProcessResult done = TestSupport::RunProcess(
+            {self, "--gtest_filter=SoundRenderInner.Scenario"}, root.string(), environment, 0, 15, 60000);
+        if (done.exitCode != 0)
+            failures[scenario] = TestSupport::ChildOutput(done.output + done.errors);
+        recordings[scenario] = TestSupport::ReadRecording(output);
     }
 
     TestSupport::TempDirectory folder;

@@ -94,4 +94,21 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
         result.signal = WTERMSIG(status);
     return result;
 }
+
+std::string ChildOutput(const std::string& text)
+{
+    const std::string marker = "[  SKIPPED ]";
+    std::string quoted;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        for (size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at))
+            line.replace(at, marker.size(), "[  skipped ]");
+        quoted += "| " + line + "\n";
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return quoted;
+}
 } // namespace TestSupport

@@ -20,4 +20,8 @@ ProcessResult RunProcess(const std::vector<std::string>& args, const std::string
                          const std::vector<std::string>& environment = {}, int signalAfterMs = 0,
                          int signalNumber = 15, int timeoutMs = 60000, int signalCount = 1,
                          const std::string& signalAfterOutput = "");
+
+// A child test program's output as a failure message shows it: every line behind "| ", and gtest's
+// "[  SKIPPED ]" spelt "[  skipped ]", so that nothing the child printed reads as this test's own skip.
+std::string ChildOutput(const std::string& text);
 } // namespace TestSupport

@@ -1,10 +1,11 @@
 // The "Particle" script type: plug-ins chosen by kind names.
+#include "Components/ComponentScriptType.h"
 #include "Components/Graphics/ParticleComponent.h"
 #include "Graphics/Particles/Emitters.h"
 #include "Graphics/Particles/Initializers.h"
 #include "Graphics/Particles/Terminators.h"
 #include "Graphics/Particles/Updaters.h"
-#include "Lua/ComponentScriptType.h"
+#include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"
 #include "lua.h"
@@ -22,22 +23,12 @@ namespace
 {
 using namespace ::Graphics::Particles;
 
-float Number(lua_State* L, int index)
-{
-    return static_cast<float>(luaL_checknumber(L, index));
-}
-
-float OptNumber(lua_State* L, int index, float defaultValue)
-{
-    return static_cast<float>(luaL_optnumber(L, index, defaultValue));
-}
-
 // N numbers from argument 3 on, read in argument order so that the first bad one is reported.
 template <size_t N> std::array<float, N> Numbers(lua_State* L)
 {
     std::array<float, N> values;
     for (size_t i = 0; i < N; ++i)
-        values[i] = Number(L, 3 + static_cast<int>(i));
+        values[i] = Lua::CheckFloat(L, 3 + static_cast<int>(i));
     return values;
 }
 
@@ -52,7 +43,7 @@ int SetEmitter(lua_State* L)
     const char* kind = luaL_checkstring(L, 2);
     ParticleSystem& system = component->system;
     if (Is(kind, "Constant"))
-        system.SetEmitter(std::make_unique<Emitters::EmitConstant>(system, Number(L, 3)));
+        system.SetEmitter(std::make_unique<Emitters::EmitConstant>(system, Lua::CheckFloat(L, 3)));
     else if (Is(kind, "Once"))
     {
         // Taken as unsigned 32 bits, so -1 asks for the whole capacity; the emitter limits it.
@@ -95,7 +86,7 @@ int SetInitializer(lua_State* L)
         const float defaults[7] = {1.0f, 1.0f, 1.0f, 1.0f, 10.0f, 0.0f, 1.0f};
         float v[7];
         for (int i = 0; i < 7; ++i)
-            v[i] = OptNumber(L, 5 + i, defaults[i]);
+            v[i] = Lua::OptFloat(L, 5 + i, defaults[i]);
         initializer = std::make_unique<Initializers::BasicInitializer>(vx, vy, v[0], v[1], v[2], v[3], v[4],
                                                                        v[5], v[6]);
     }
@@ -133,7 +124,7 @@ int AddUpdater(lua_State* L)
     const char* kind = luaL_checkstring(L, 2);
     std::unique_ptr<Updaters::ParticleUpdater> updater;
     if (Is(kind, "Drag"))
-        updater = std::make_unique<Updaters::DragUpdater>(Number(L, 3));
+        updater = std::make_unique<Updaters::DragUpdater>(Lua::CheckFloat(L, 3));
     else if (Is(kind, "Position"))
         updater = std::make_unique<Updaters::PositionUpdater>();
     else if (Is(kind, "Vortex"))
@@ -142,11 +133,11 @@ int AddUpdater(lua_State* L)
         updater = std::make_unique<Updaters::VortexUpdater>(x, y, strength);
     }
     else if (Is(kind, "FadeIn"))
-        updater = std::make_unique<Updaters::FadeInUpdater>(Number(L, 3));
+        updater = std::make_unique<Updaters::FadeInUpdater>(Lua::CheckFloat(L, 3));
     else if (Is(kind, "ScaleIn"))
-        updater = std::make_unique<Updaters::ScaleInUpdater>(Number(L, 3));
+        updater = std::make_unique<Updaters::ScaleInUpdater>(Lua::CheckFloat(L, 3));
     else if (Is(kind, "LinearScale"))
-        updater = std::make_unique<Updaters::LinearScaleUpdater>(Number(L, 3));
+        updater = std::make_unique<Updaters::LinearScaleUpdater>(Lua::CheckFloat(L, 3));
     else if (Is(kind, "Force"))
     {
         auto [x, y] = Numbers<2>(L);
@@ -167,9 +158,9 @@ int SetTerminator(lua_State* L)
     if (Is(kind, "Basic"))
         system.SetTerminator(std::make_unique<Terminators::BasicTerminator>());
     else if (Is(kind, "FadeOut"))
-        system.SetTerminator(std::make_unique<Terminators::FadeOut>(Number(L, 3)));
+        system.SetTerminator(std::make_unique<Terminators::FadeOut>(Lua::CheckFloat(L, 3)));
     else if (Is(kind, "ScaleOut"))
-        system.SetTerminator(std::make_unique<Terminators::ScaleOut>(Number(L, 3)));
+        system.SetTerminator(std::make_unique<Terminators::ScaleOut>(Lua::CheckFloat(L, 3)));
     else
         return luaL_error(L, "Terminator type: %s not found", kind);
     return 0;

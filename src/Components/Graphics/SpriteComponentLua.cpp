@@ -1,7 +1,7 @@
 // The "Sprite" script type.
+#include "Components/ComponentScriptType.h"
 #include "Components/Graphics/GraphicsComponentLua.h"
 #include "Components/Graphics/SpriteComponent.h"
-#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"

@@ -1,7 +1,7 @@
 // The "Square" script type.
+#include "Components/ComponentScriptType.h"
 #include "Components/Graphics/GraphicsComponentLua.h"
 #include "Components/Graphics/SquareComponent.h"
-#include "Lua/ComponentScriptType.h"
 #include "Lua/StackHelpers.h"
 
 #include "lauxlib.h"

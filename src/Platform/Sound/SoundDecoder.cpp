@@ -81,9 +81,9 @@ Result Decoder::Open(const char* path, FailedFiles* failed)
         Close();
         return Result::FileNotFound;
     }
-    identity = FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-                            static_cast<int64_t>(status.st_size), Nanoseconds(status.st_mtim),
-                            Nanoseconds(status.st_ctim)};
+    const FileIdentity identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                                static_cast<int64_t>(status.st_size), Nanoseconds(status.st_mtim),
+                                Nanoseconds(status.st_ctim)};
     Result known = failed != nullptr ? failed->Find(path, identity) : Result::Ok;
     Result result = known != Result::Ok ? known : OpenDescriptor();
     if (result != Result::Ok)
@@ -134,21 +134,16 @@ bool Decoder::Seek(int64_t frame)
 
 Result DecodeFile(const char* path, std::vector<int16_t>& samples, DecodedFormat& format, FailedFiles* failed)
 {
+    // Only the open is remembered as failed: a file too long or broken part-way still plays as a stream.
     Decoder decoder;
     Result opened = decoder.Open(path, failed);
     if (opened != Result::Ok)
         return opened;
     format = decoder.Format();
-    auto fail = [&](Result result)
-    {
-        if (failed != nullptr)
-            failed->Add(path, decoder.Identity(), result);
-        return result;
-    };
     // One OpenAL buffer holds at most INT_MAX bytes.
     const int64_t limit = std::numeric_limits<int32_t>::max() / (2 * format.channels);
     if (format.frames > limit)
-        return fail(Result::FormatUnsupported);
+        return Result::FormatUnsupported;
     samples.clear();
     int64_t decoded = 0;
     while (decoded < format.frames)
@@ -157,13 +152,13 @@ Result DecodeFile(const char* path, std::vector<int16_t>& samples, DecodedFormat
         samples.resize(static_cast<size_t>((decoded + step) * format.channels));
         int64_t read = decoder.Read(samples.data() + decoded * format.channels, step);
         if (read < 0)
-            return fail(Result::FileBad);
+            return Result::FileBad;
         decoded += read;
         if (read < step)
             break;
     }
     if (decoded == 0)
-        return fail(Result::FileBad);
+        return Result::FileBad;
     // Some formats report an estimate of their length.
     format.frames = decoded;
     samples.resize(static_cast<size_t>(decoded * format.channels));

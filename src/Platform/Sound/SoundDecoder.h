@@ -34,7 +34,7 @@ struct FileIdentity
     bool operator==(const FileIdentity& other) const = default;
 };
 
-// Files that failed to decode, so that a file tried again is not decoded again until it changes.
+// Files whose open failed, so that a file tried again is not opened again until it changes.
 // libsndfile leaks a few kilobytes on every failed open of some broken Ogg files.
 class FailedFiles
 {
@@ -65,7 +65,6 @@ public:
     // is recorded there.
     Result Open(const char* path, FailedFiles* failed = nullptr);
     const DecodedFormat& Format() const { return format; }
-    const FileIdentity& Identity() const { return identity; }
     // Reads up to `frames` frames into `out` (room for frames * channels samples); the frames read,
     // fewer at the end of the file, -1 on a read error.
     int64_t Read(int16_t* out, int64_t frames);
@@ -81,10 +80,9 @@ private:
     int descriptor = -1;
     SNDFILE* file = nullptr;
     DecodedFormat format;
-    FileIdentity identity;
 };
 
-// The whole file decoded; failures go to `failed` as with Decoder::Open.
+// The whole file decoded; `failed` serves its open as with Decoder::Open.
 Result DecodeFile(const char* path, std::vector<int16_t>& samples, DecodedFormat& format,
                   FailedFiles* failed = nullptr);
 } // namespace Platform::Sound

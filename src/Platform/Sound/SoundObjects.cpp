@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Platform::Sound
 {
@@ -119,7 +120,10 @@ Result Sound::GetLength(uint32_t& milliseconds) const
     const SoundState& sound = locked->sounds[index];
     if (!sound.live || sound.generation != generation)
         return Result::InvalidHandle;
-    milliseconds = static_cast<uint32_t>(sound.format.frames * 1000 / sound.format.sampleRate);
+    // A stream's length is its header's claim: as long as that says, up to what the result can hold.
+    const int64_t frames = sound.format.frames, rate = sound.format.sampleRate;
+    const int64_t length = frames / rate * 1000 + frames % rate * 1000 / rate;
+    milliseconds = static_cast<uint32_t>(std::min<int64_t>(length, std::numeric_limits<uint32_t>::max()));
     return Result::Ok;
 }
 

@@ -8,8 +8,8 @@
 // The sound layer: a system that mixes channels into the output, channel groups, sounds decoded whole
 // and streams decoded as they play, and the channels that play them. Output goes through OpenAL, files
 // are read by libsndfile (WAV, OGG Vorbis, FLAC and the other formats it knows; one or two channels at
-// 8000 to 192000 Hz). Only regular files are opened; a file that failed to decode gives the same result
-// without being decoded again until it changes (its size, times or inode).
+// 8000 to 192000 Hz). Only regular files are opened; a file whose open failed gives the same result
+// without being opened by the decoder again until it changes (its size, times or inode).
 //
 // Objects are handles. A default-constructed handle, a handle whose object was released, a channel that
 // has ended or was stopped, and every handle of a released system answer Result::InvalidHandle to every

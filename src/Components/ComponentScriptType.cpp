@@ -1,4 +1,4 @@
-#include "Lua/ComponentScriptType.h"
+#include "Components/ComponentScriptType.h"
 
 #include "lua.h"
 

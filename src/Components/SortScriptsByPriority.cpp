@@ -1,4 +1,4 @@
-#include "Lua/SortScriptsByPriority.h"
+#include "Components/SortScriptsByPriority.h"
 
 #include "Components/ComponentFactory.h"
 #include "Components/ScriptComponent.h"

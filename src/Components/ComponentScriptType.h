@@ -2,7 +2,7 @@
 
 #include "Components/ComponentHandle.h"
 #include "Components/ComponentType.h"
-#include "Lua/PushComponent.h"
+#include "Components/PushComponent.h"
 #include "Objects/Space.h"
 
 #include "lauxlib.h"

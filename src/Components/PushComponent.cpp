@@ -1,4 +1,4 @@
-#include "Lua/PushComponent.h"
+#include "Components/PushComponent.h"
 
 #include "Components/ComponentHandle.h"
 #include "Debug/Logger.h"
