@@ -48,6 +48,7 @@ bool ScriptComponent::SetScriptFile(lua_State* L, const char* path)
     bool spawned = SpawnCoroutine(L, 0);
     lua_settop(L, top);
     source = path;
+    scopeName = nullptr;
     return spawned;
 }
 
@@ -157,5 +158,6 @@ void ScriptComponent::Cleanup(lua_State* L)
     varsRef.Release(L);
     coroutines.clear();
     source.clear();
+    scopeName = nullptr;
 }
 } // namespace Components

@@ -53,6 +53,9 @@ struct ScriptComponent : Component
     Lua::RegistryRef envRef;                      // the environment table; 0 when none
     Lua::RegistryRef varsRef;                     // the Variables table; 0 when none
     int32_t priority = 0;                         // update order, highest first
+    // The profile scope name of the source, kept by the Lua update; null until then and after the source
+    // changes.
+    const char* scopeName = nullptr;
 
 private:
     bool HoldsReferences() const;

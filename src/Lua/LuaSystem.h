@@ -11,6 +11,13 @@ namespace Lua
 {
 struct ScriptCoroutine;
 
+// A yield of `wait`: the thread that yielded and its seconds.
+struct YieldedWait
+{
+    const lua_State* thread = nullptr;
+    double seconds = 0.0;
+};
+
 // Owns the program's one Lua state and runs the script coroutines of every space.
 class LuaSystem : public Core::System
 {
@@ -46,6 +53,9 @@ public:
 
     // The identity of the value that `wait` yields beside its seconds.
     static void* WaitMarker();
+    // Noted by `wait` just before it yields its seconds and the marker, so that the resume that receives
+    // the yield knows it without reading the thread's stack. Cleared before every resume.
+    static inline YieldedWait yieldedWait;
 
     lua_State* GetState() const { return state; }
 

@@ -19,6 +19,9 @@ int Wait(lua_State* L)
     lua_Number seconds = luaL_optnumber(L, 1, 0.0);
     lua_pushnumber(L, seconds);
     lua_pushlightuserdata(L, LuaSystem::WaitMarker());
+    // Where it cannot yield, lua_yield raises its error instead, and nothing is noted.
+    if (lua_isyieldable(L))
+        LuaSystem::yieldedWait = {L, seconds};
     return lua_yield(L, 2);
 }
 

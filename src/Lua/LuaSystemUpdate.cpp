@@ -88,34 +88,39 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                 {
                     // A component's source changes during the walk only with a cleanup of its coroutine
                     // list (its running coroutine replacing the script), after which the name is read again.
+                    // The component keeps the name until its source changes.
                     const char* name = nullptr;
                     for (size_t j = walk.Next(); j < store[i].coroutines.size(); j = walk.Next())
                     {
                         if (name == nullptr)
-                            name = ScopeName(store[i].source);
+                        {
+                            if (store[i].scopeName == nullptr)
+                                store[i].scopeName = ScopeName(store[i].source);
+                            name = store[i].scopeName;
+                        }
                         if (name != scriptScopeName)
                         {
                             scriptScope.reset();
                             scriptScope.emplace(name);
                             scriptScopeName = name;
                         }
+                        // Read once here: nothing runs until the resume.
+                        const uint32_t count = store.Count();
+                        const std::vector<ScriptCoroutine>& before = store[i].coroutines;
                         // The next coroutine's thread is fetched while this one runs: the threads lie
                         // scattered over the heap. The hint may be stale; a prefetch never faults.
-                        if (j + 1 < store[i].coroutines.size())
-                            __builtin_prefetch(store[i].coroutines[j + 1].threadHint);
-                        else if (i + 1 < store.Count() && !store[i + 1].coroutines.empty())
+                        if (j + 1 < before.size())
+                            __builtin_prefetch(before[j + 1].threadHint);
+                        else if (i + 1 < count && !store[i + 1].coroutines.empty())
                             __builtin_prefetch(store[i + 1].coroutines[0].threadHint);
-                        // And the coroutine list after that, whose hint is read next time, and the next
-                        // component's source, whose text names its scope.
-                        if (j == 0 && i + 2 < store.Count())
+                        // And the coroutine list after that, whose hint is read next time.
+                        if (j == 0 && i + 2 < count)
                             __builtin_prefetch(store[i + 2].coroutines.data());
-                        if (j == 0 && i + 1 < store.Count())
-                            __builtin_prefetch(store[i + 1].source.data());
                         int height = lua_gettop(state);
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
                         // coroutine list may grow or be emptied by the script replacing its own script.
-                        record = store[i].coroutines[j].Snapshot();
+                        record = before[j].Snapshot();
                         thread = nullptr;
                         int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
 
@@ -214,7 +219,18 @@ int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double ti
         nargs = height - 1; // the function at index 1 receives the values above it
     }
 
+    // Only a wait of this resume counts: a thread alive now is never one that waited earlier and is gone.
+    yieldedWait = {};
     int status = lua_resume(thread, nullptr, nargs);
+    if (status == LUA_YIELD && yieldedWait.thread == thread)
+    {
+        // Its own wait: the seconds and the marker are all its stack holds.
+        record.waitTime = yieldedWait.seconds;
+        record.elapsed = 0.0;
+        lua_settop(thread, 0);
+        lua_pop(L, 1);
+        return 1;
+    }
     if (status == LUA_YIELD)
     {
         // Only a light userdata can hold the marker's address.

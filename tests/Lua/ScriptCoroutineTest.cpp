@@ -2,6 +2,7 @@
 #include "Components/SortScriptsByPriority.h"
 #include "Lua/ScriptWorld.h"
 #include "Support/LogCapture.h"
+#include "Support/ProfileScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -401,4 +402,38 @@ TEST_F(ScriptCoroutines, SelfReplacementAfterEndedCoroutines)
         luaL_unref(L, LUA_REGISTRYINDEX, ref);
     Frame(0.25);
     EXPECT_EQ(TakeRecords(), (Records{"2 replacement runs"}));
+}
+
+// A wait in a coroutine of the script's own returns to the script, and is not taken for a wait of the
+// component's coroutine when that one then yields bare.
+TEST_F(ScriptCoroutines, AWaitInsideANestedCoroutineIsNotTheComponentsWait)
+{
+    TestSupport::LogCapture log;
+    GameObjectHandle object = AddScript(root(), "NestedWait.lua");
+    Frames(2, 0.25);
+    EXPECT_EQ(TakeRecords(), Records{"0.5 userdata"});
+    EXPECT_TRUE(Script(object)->coroutines.empty());
+    EXPECT_EQ(
+        log.Count(
+            "LuaSystem", Debug::Level::Error,
+            "Lua error in component coroutine: Cannot yield from outside a coroutine\nstack traceback:"),
+        1u);
+}
+
+// Each run of resumes is profiled under the component's source path, which follows a replaced script.
+TEST_F(ScriptCoroutines, ResumesAreProfiledUnderTheCurrentSourcePath)
+{
+    Debug::Profiler::TakeFrame();
+    const std::string idle = LuaTests::ScriptPath("Idle.lua");
+    const std::string label = LuaTests::ScriptPath("Label.lua");
+    GameObjectHandle first = AddScript(root(), "Idle.lua");
+    AddScript(root(), "Label.lua", "{Label = 'x'}");
+    Frame(0.25);
+    // The frame's first scope is the Lua update's; its children are the runs of resumes.
+    auto scopes = [] { return TestSupport::ScopePaths(Debug::Profiler::TakeFrame(), 0, ""); };
+    EXPECT_EQ(scopes(), (std::vector<std::string>{idle, label}));
+    EXPECT_TRUE(Script(first)->SetScriptFile(L, label.c_str()));
+    TakeRecords();
+    Frame(0.25);
+    EXPECT_EQ(scopes(), (std::vector<std::string>{label}));
 }
