@@ -8,7 +8,12 @@ namespace Lua
 void SortScriptsByPriority(Components::ComponentFactory<Components::ScriptComponent>& store)
 {
     uint32_t count = store.Count();
-    for (uint32_t k = 1; k < count; ++k)
+    // Up to the first component above its left neighbour nothing moves: the common, sorted case is one
+    // pass of comparisons.
+    uint32_t first = 1;
+    while (first < count && store[first].priority <= store[first - 1].priority)
+        ++first;
+    for (uint32_t k = first; k < count; ++k)
     {
         // Strictly greater only, so equal priorities keep their order.
         for (uint32_t position = k; position > 0 && store[position].priority > store[position - 1].priority;

@@ -41,6 +41,105 @@ bool RefersTo(lua_State* L, int32_t ref, const void* thread)
     lua_pop(L, 1);
     return same;
 }
+
+// The failure report of a resume, kept out of the walk.
+[[gnu::noinline]] void ReportInvalidIndex(int32_t ref)
+{
+    Debug::LogError("LuaSystem", ("Coroutine had an invalid thread index: " + std::to_string(ref)).c_str());
+}
+
+[[gnu::noinline]] int32_t ReportResumeError(lua_State* L, lua_State* thread, int status)
+{
+    // The message is read without metamethods, so that no second error can arise outside a protected call.
+    if (lua_checkstack(thread, 20))
+        luaL_traceback(thread, thread, lua_tostring(thread, -1), 0);
+    const char* message = lua_tostring(thread, -1);
+    std::string text = "Lua error in component coroutine: ";
+    text += message != nullptr ? message : "NULL";
+    Debug::LogError("LuaSystem", text.c_str());
+    lua_pop(thread, 1);
+    lua_pop(L, 1);
+    return status;
+}
+
+// One resume, inlined into the walk.
+[[gnu::always_inline]] inline int32_t Resume(lua_State* L, ScriptCoroutine& record, double dt, double time,
+                                             double now, const void** resumed, bool mainHasRoom)
+{
+    if (record.threadRef.Get() <= 0)
+    {
+        ReportInvalidIndex(record.threadRef.Get());
+        return 2;
+    }
+    record.elapsed += dt;
+    if (record.waitTime > record.elapsed)
+        return 1;
+
+    if (!mainHasRoom)
+        luaL_checkstack(L, 1, nullptr);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef.Get());
+    lua_State* thread = lua_tothread(L, -1);
+    if (thread == nullptr)
+    {
+        lua_pop(L, 1);
+        Debug::LogError("LuaSystem", "Coroutine had an invalid thread type");
+        return 2;
+    }
+    if (resumed != nullptr)
+        *resumed = thread;
+    // The thread stays on the main stack until the resume returns: the script may release its own
+    // registry reference (by replacing its script), and nothing else would keep it from being collected.
+
+    int nargs = 0;
+    int height = lua_gettop(thread);
+    if (height == 0)
+    {
+        // Suspended in a wait: these become the results of the wait call. The call's own frame left at
+        // least LUA_MINSTACK slots, so there is room for them.
+        lua_pushnumber(thread, record.elapsed);
+        lua_pushnumber(thread, time);
+        lua_pushnumber(thread, now);
+        nargs = 3;
+    }
+    else
+    {
+        nargs = height - 1; // the function at index 1 receives the values above it
+    }
+
+    // Only a wait of this resume counts: a thread alive now is never one that waited earlier and is gone.
+    LuaSystem::yieldedWait = {};
+    int status = lua_resume(thread, nullptr, nargs);
+    if (status == LUA_YIELD && LuaSystem::yieldedWait.thread == thread)
+    {
+        // Its own wait: the seconds and the marker are all its stack holds.
+        record.waitTime = LuaSystem::yieldedWait.seconds;
+        record.elapsed = 0.0;
+        lua_settop(thread, 0);
+        lua_pop(L, 1);
+        return 1;
+    }
+    if (status == LUA_YIELD)
+    {
+        // Only a light userdata can hold the marker's address.
+        if (lua_gettop(thread) >= 2 && lua_touserdata(thread, -1) == LuaSystem::WaitMarker())
+        {
+            record.waitTime = lua_tonumber(thread, -2);
+            record.elapsed = 0.0;
+            lua_pop(thread, 2);
+            lua_pop(L, 1);
+            return 1;
+        }
+        lua_pushstring(thread, "Cannot yield from outside a coroutine");
+        status = LUA_ERRRUN;
+    }
+    else if (status == LUA_OK)
+    {
+        lua_pop(L, 1);
+        return 0; // its results go with the thread
+    }
+
+    return ReportResumeError(L, thread, status);
+}
 } // namespace
 
 void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double now)
@@ -84,6 +183,11 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
             state, "Lua error in component coroutine: ",
             [&](lua_State*)
             {
+                // The walk runs in a C function, which starts with LUA_MINSTACK free slots: while the main
+                // stack is no higher than here, the resume needs no room check. The height is carried from
+                // step to step, since between resumes only balanced pushes happen.
+                const int roomyHeight = lua_gettop(state);
+                int height = roomyHeight;
                 for (; i < store.Count(); ++i)
                 {
                     // A component's source changes during the walk only with a cleanup of its coroutine
@@ -116,16 +220,18 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                         // And the coroutine list after that, whose hint is read next time.
                         if (j == 0 && i + 2 < count)
                             __builtin_prefetch(store[i + 2].coroutines.data());
-                        int height = lua_gettop(state);
 
                         // A copy: while the script runs, the store may grow (moving every component) and the
                         // coroutine list may grow or be emptied by the script replacing its own script.
                         record = before[j].Snapshot();
                         thread = nullptr;
-                        int32_t result = ResumeCoroutine(record, dt, time, now, &thread);
+                        int32_t result = Resume(state, record, dt, time, now, &thread, height <= roomyHeight);
 
-                        if (lua_gettop(state) != height)
+                        if (int after = lua_gettop(state); after != height)
+                        {
                             Debug::LogError("LuaSystem", "Running coroutine did not preserve the lua stack");
+                            height = after;
+                        }
 
                         // Found again where it lies now. When it is gone, nothing is written, removed or
                         // released, and the walk moves on (new coroutines at this position run next frame,
@@ -175,91 +281,8 @@ void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
     }
 }
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
-                                   const void** resumed)
+                                   const void** resumed, bool mainHasRoom)
 {
-    if (record.threadRef.Get() <= 0)
-    {
-        Debug::LogError(
-            "LuaSystem",
-            ("Coroutine had an invalid thread index: " + std::to_string(record.threadRef.Get())).c_str());
-        return 2;
-    }
-    record.elapsed += dt;
-    if (record.waitTime > record.elapsed)
-        return 1;
-
-    lua_State* L = state;
-    luaL_checkstack(L, 1, nullptr);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, record.threadRef.Get());
-    lua_State* thread = lua_tothread(L, -1);
-    if (thread == nullptr)
-    {
-        lua_pop(L, 1);
-        Debug::LogError("LuaSystem", "Coroutine had an invalid thread type");
-        return 2;
-    }
-    if (resumed != nullptr)
-        *resumed = thread;
-    // The thread stays on the main stack until the resume returns: the script may release its own
-    // registry reference (by replacing its script), and nothing else would keep it from being collected.
-
-    int nargs = 0;
-    int height = lua_gettop(thread);
-    if (height == 0)
-    {
-        // Suspended in a wait: these become the results of the wait call. The call's own frame left at
-        // least LUA_MINSTACK slots, so there is room for them.
-        lua_pushnumber(thread, record.elapsed);
-        lua_pushnumber(thread, time);
-        lua_pushnumber(thread, now);
-        nargs = 3;
-    }
-    else
-    {
-        nargs = height - 1; // the function at index 1 receives the values above it
-    }
-
-    // Only a wait of this resume counts: a thread alive now is never one that waited earlier and is gone.
-    yieldedWait = {};
-    int status = lua_resume(thread, nullptr, nargs);
-    if (status == LUA_YIELD && yieldedWait.thread == thread)
-    {
-        // Its own wait: the seconds and the marker are all its stack holds.
-        record.waitTime = yieldedWait.seconds;
-        record.elapsed = 0.0;
-        lua_settop(thread, 0);
-        lua_pop(L, 1);
-        return 1;
-    }
-    if (status == LUA_YIELD)
-    {
-        // Only a light userdata can hold the marker's address.
-        if (lua_gettop(thread) >= 2 && lua_touserdata(thread, -1) == WaitMarker())
-        {
-            record.waitTime = lua_tonumber(thread, -2);
-            record.elapsed = 0.0;
-            lua_pop(thread, 2);
-            lua_pop(L, 1);
-            return 1;
-        }
-        lua_pushstring(thread, "Cannot yield from outside a coroutine");
-        status = LUA_ERRRUN;
-    }
-    else if (status == LUA_OK)
-    {
-        lua_pop(L, 1);
-        return 0; // its results go with the thread
-    }
-
-    // The message is read without metamethods, so that no second error can arise outside a protected call.
-    if (lua_checkstack(thread, 20))
-        luaL_traceback(thread, thread, lua_tostring(thread, -1), 0);
-    const char* message = lua_tostring(thread, -1);
-    std::string text = "Lua error in component coroutine: ";
-    text += message != nullptr ? message : "NULL";
-    Debug::LogError("LuaSystem", text.c_str());
-    lua_pop(thread, 1);
-    lua_pop(L, 1);
-    return status;
+    return Resume(state, record, dt, time, now, resumed, mainHasRoom);
 }
 } // namespace Lua

@@ -437,3 +437,36 @@ TEST_F(ScriptCoroutines, ResumesAreProfiledUnderTheCurrentSourcePath)
     Frame(0.25);
     EXPECT_EQ(scopes(), (std::vector<std::string>{label}));
 }
+
+// A resume that leaves the main stack higher is reported once: the resumes after it in the same walk
+// start from the new height, and the next frame's walk from the original one.
+TEST_F(ScriptCoroutines, AChangedMainStackIsReportedOncePerResumeThatChangesIt)
+{
+    lua_register(L, "PushOnMainStack",
+                 [](lua_State* thread)
+                 {
+                     lua_rawgeti(thread, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+                     lua_State* main = lua_tothread(thread, -1);
+                     lua_pop(thread, 1);
+                     luaL_checkstack(main, 1, nullptr);
+                     lua_pushnil(main);
+                     return 0;
+                 });
+    TestSupport::LogCapture log;
+    AddScript(root(), "Label.lua", "{Label = 'before'}");
+    AddScript(root(), "MainStack.lua", "{Label = 'pushing'}");
+    AddScript(root(), "Label.lua", "{Label = 'after'}");
+    AddScript(root(), "Label.lua", "{Label = 'last'}");
+    auto reports = [&] {
+        return log.Count("LuaSystem", Debug::Level::Error,
+                         "Running coroutine did not preserve the lua stack");
+    };
+    Frame(0.25);
+    EXPECT_EQ(reports(), 1u);
+    Frame(0.25);
+    EXPECT_EQ(reports(), 1u);
+    Frame(0.25);
+    EXPECT_EQ(reports(), 2u);
+    EXPECT_EQ(TakeRecords(), (Records{"before", "pushing", "after", "last", "before", "pushing", "after",
+                                      "last", "before", "pushing", "after", "last"}));
+}
