@@ -75,20 +75,18 @@ bool FillStreamBuffer(ChannelState& channel, ALuint buffer)
     const int64_t chunk = std::clamp<int64_t>(format.sampleRate / kStreamChunksPerSecond, 1, kMaxStreamChunk);
     std::vector<int16_t> samples(static_cast<size_t>(chunk * format.channels));
     int64_t filled = 0;
-    bool rewound = false;
     int32_t rewinds = 0;
     while (filled < chunk)
     {
         int64_t read = channel.decoder->Read(samples.data() + filled * format.channels, chunk - filled);
         // A file that gives nothing even from its start ends the reader instead of spinning.
-        if (read < 0 || (read == 0 && rewound))
+        if (read < 0 || (read == 0 && rewinds > 0))
         {
             channel.readerDone = true;
             channel.readerFailed = true;
             break;
         }
         filled += read;
-        rewound = false;
         if (filled == chunk || rewinds == kMaxPassesPerBuffer)
             break;
         // The end of a pass: the next one starts in the same buffer when the loop allows.
@@ -99,7 +97,6 @@ bool FillStreamBuffer(ChannelState& channel, ALuint buffer)
         }
         ++channel.passes;
         ++rewinds;
-        rewound = true;
     }
     if (filled == 0)
         return false;
