@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/RegularFile.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,11 +26,10 @@ std::string GetCurrentDirectory();
 // may separate folders with either.
 std::string ContentPath(const char* path);
 
-// The errno-style code of a file that is there but is not a regular file (a folder, a FIFO, a device).
-constexpr int kNotRegularFile = -1;
-// Opens a regular file as a stdio stream in `mode` ("r", "rb", "w"). The type is checked on the opened
-// descriptor, and a FIFO is opened without waiting for its other end, so no kind of file can block or
-// stream without end. Null on failure, with the errno value or kNotRegularFile in `error`.
+// The errno-style code of a file that is there but is not a regular file (a FIFO, a device).
+constexpr int kNotRegularFile = Platform::kNotRegularFile;
+// Opens a regular file as a stdio stream in `mode` ("r", "rb", "w"), as Platform::OpenRegularFile opens
+// it. Null on failure, with the errno value or kNotRegularFile in `error`.
 std::FILE* OpenRegularFile(const char* path, const char* mode, int& error);
 // The text of an OpenRegularFile error: strerror, or "Not a regular file".
 std::string OpenErrorText(int error);

@@ -1,9 +1,10 @@
 #include "Platform/Sound/SoundDecoder.h"
 
+#include "Platform/RegularFile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,17 +71,11 @@ void Decoder::Close()
 Result Decoder::Open(const char* path, FailedFiles* failed)
 {
     Close();
-    // Without O_NONBLOCK a FIFO with no writer would hold the open; a regular file ignores it.
-    descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status = {};
+    int error = 0;
+    descriptor = Platform::OpenRegularFile(path, false, status, error);
     if (descriptor < 0)
         return Result::FileNotFound;
-    // The type of what was opened, not of what the path names now.
-    struct stat status = {};
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-    {
-        Close();
-        return Result::FileNotFound;
-    }
     const FileIdentity identity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
                                 static_cast<int64_t>(status.st_size), Nanoseconds(status.st_mtim),
                                 Nanoseconds(status.st_ctim)};
