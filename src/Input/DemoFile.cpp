@@ -144,7 +144,7 @@ void WritePayload(std::ostream& out, const InputEvent& event)
         break;
     }
 }
-// One event line, with its line end.
+// One event line, without its line end.
 void WriteEventLine(std::ostream& out, const InputEvent& event)
 {
     int32_t type = event.type;
@@ -152,13 +152,10 @@ void WriteEventLine(std::ostream& out, const InputEvent& event)
     out << '[' << type << "] " << name;
     // A drop that named no file has no payload at all, which reads back as no path.
     if (event.type == FileDropped && event.path == nullptr)
-    {
-        out << '\n';
         return;
-    }
     out << " (";
     WritePayload(out, event);
-    out << ")\n";
+    out << ')';
 }
 
 // A width or height a window can have: the window messages carry sizes in 16 bits.
@@ -277,6 +274,7 @@ void InputSystem::WriteDemoEvent(const InputEvent& event)
     // The setting stays, so the times of later headers get three decimals too.
     demoText << std::boolalpha << std::fixed << std::setprecision(3);
     WriteEventLine(demoText, event);
+    demoText << '\n';
 }
 
 void InputSystem::FlushDemo()
@@ -451,9 +449,7 @@ EventQueue InputSystem::GetDemoEvents(uint64_t frameNumber)
             {
                 std::ostringstream line;
                 WriteEventLine(line, event);
-                std::string text = line.str();
-                text.pop_back();
-                DemoWarning("Ignoring unknown event: " + text);
+                DemoWarning("Ignoring unknown event: " + line.str());
                 continue;
             }
             events.Push(event);
