@@ -281,8 +281,8 @@ void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
     }
 }
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
-                                   const void** resumed, bool mainHasRoom)
+                                   const void** resumed)
 {
-    return Resume(state, record, dt, time, now, resumed, mainHasRoom);
+    return Resume(state, record, dt, time, now, resumed, false);
 }
 } // namespace Lua
