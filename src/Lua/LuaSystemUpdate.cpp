@@ -250,8 +250,7 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                             walk.Keep(list);
                             continue;
                         }
-                        if (record.threadRef.Get() > 0)
-                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef.Get());
+                        list[j].threadRef.Release(state);
                         walk.Remove(list);
                     }
                     walk.Finish(store[i].coroutines);
