@@ -7,11 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${ROUNDS:-3}
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-if ! command -v love >/dev/null 2>&1; then
-  $sudo apt-get install -y love >/dev/null || { $sudo apt-get update >/dev/null && $sudo apt-get install -y love >/dev/null; }
-fi
+. "$root/bench/love_install.sh"
 
 build="$root/build/release"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null

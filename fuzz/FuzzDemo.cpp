@@ -1,6 +1,5 @@
 #include "FuzzInput.h"
 
-#include "Debug/Logger.h"
 #include "Input/InputSystem.h"
 
 #include <cstdint>
@@ -8,13 +7,6 @@
 
 namespace
 {
-uint64_t warnings = 0;
-
-void CountWarning(const std::string&, int32_t, const std::string&)
-{
-    ++warnings;
-}
-
 bool Fits16(int32_t value)
 {
     return value >= std::numeric_limits<int16_t>::min() && value <= std::numeric_limits<int16_t>::max();
@@ -27,12 +19,7 @@ bool Fits16(int32_t value)
 // playing.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool attached = false;
-    if (!attached)
-    {
-        Debug::GetLogger().Attach(&CountWarning, Debug::Level::Warning);
-        attached = true;
-    }
+    uint64_t& warnings = WarningCount();
     const std::string& path = WriteInputFile(data, size, "demo");
     Input::InputSystem input;
     input.replayMode = Core::ReplayPlay;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Debug/Logger.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,4 +19,18 @@ inline const std::string& WriteInputFile(const uint8_t* data, size_t size, const
     if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size) || std::fclose(file) != 0)
         std::abort();
     return path;
+}
+
+// The Warnings logged since the caller last set the count to 0; the first call attaches the counter.
+inline uint64_t& WarningCount()
+{
+    static uint64_t count = 0;
+    static bool attached = false;
+    if (!attached)
+    {
+        Debug::GetLogger().Attach([](const std::string&, int32_t, const std::string&) { ++count; },
+                                  Debug::Level::Warning);
+        attached = true;
+    }
+    return count;
 }

@@ -1,6 +1,5 @@
 #include "FuzzInput.h"
 
-#include "Debug/Logger.h"
 #include "Lua/SaveFile.h"
 #include "Lua/Serializer.h"
 
@@ -8,26 +7,11 @@
 #include "lua.h"
 #include "lualib.h"
 
-namespace
-{
-int warnings = 0;
-
-void CountWarning(const std::string&, int32_t, const std::string&)
-{
-    ++warnings;
-}
-} // namespace
-
 // Loads the input as a save file. Whatever it holds, the data that comes back can be written, and what is
 // written loads again without a Warning.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool attached = false;
-    if (!attached)
-    {
-        Debug::GetLogger().Attach(&CountWarning, Debug::Level::Warning);
-        attached = true;
-    }
+    uint64_t& warnings = WarningCount();
     const std::string& path = WriteInputFile(data, size, "save");
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);

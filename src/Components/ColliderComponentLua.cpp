@@ -35,7 +35,7 @@ int GetRestitution(lua_State* L)
 int SetRestitution(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
-    float restitution = static_cast<float>(luaL_checknumber(L, 2));
+    float restitution = Lua::CheckFloat(L, 2);
     // A NaN radius or restitution would touch every collider or poison the velocities of the response.
     if (!Lua::AllFinite({restitution}, "Collider restitution must be finite, keeping the old restitution"))
         return 0;
@@ -68,7 +68,7 @@ int GetRadius(lua_State* L)
 int SetRadius(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
-    float radius = static_cast<float>(luaL_checknumber(L, 2));
+    float radius = Lua::CheckFloat(L, 2);
     if (!Lua::AllFinite({radius}, "Collider radius must be finite, keeping the old size"))
         return 0;
     collider->radius = radius;
@@ -88,8 +88,8 @@ int GetSize(lua_State* L)
 int SetSize(lua_State* L)
 {
     ColliderComponent* collider = ColliderComponent::CheckLua(L);
-    float width = static_cast<float>(luaL_checknumber(L, 2));
-    float height = static_cast<float>(luaL_checknumber(L, 3));
+    float width = Lua::CheckFloat(L, 2);
+    float height = Lua::CheckFloat(L, 3);
     if (!Lua::AllFinite({width, height}, "Collider size must be finite, keeping the old size"))
         return 0;
     collider->radius = width / 2.0f;

@@ -23,8 +23,8 @@ int GetAllMembers(lua_State* L)
 int SetVelocity(lua_State* L)
 {
     RigidBodyComponent* body = RigidBodyComponent::CheckLua(L);
-    float x = static_cast<float>(luaL_checknumber(L, 2));
-    float y = static_cast<float>(luaL_checknumber(L, 3));
+    float x = Lua::CheckFloat(L, 2);
+    float y = Lua::CheckFloat(L, 3);
     // A NaN or infinite velocity would carry into the Transform.
     if (!Lua::AllFinite({x, y}, "RigidBody velocity must be finite, keeping the old velocity"))
         return 0;
@@ -59,7 +59,7 @@ int GetIgnoreDrag(lua_State* L)
 int SetMass(lua_State* L)
 {
     RigidBodyComponent* body = RigidBodyComponent::CheckLua(L);
-    float mass = static_cast<float>(luaL_checknumber(L, 2));
+    float mass = Lua::CheckFloat(L, 2);
     if (!std::isfinite(mass) || !(mass > 0.0f))
     {
         Lua::RefuseValue("RigidBody mass must be finite and above 0, keeping the old mass");
@@ -79,8 +79,8 @@ int GetMass(lua_State* L)
 int ApplyForce(lua_State* L)
 {
     RigidBodyComponent* body = RigidBodyComponent::CheckLua(L);
-    float fx = static_cast<float>(luaL_checknumber(L, 2));
-    float fy = static_cast<float>(luaL_checknumber(L, 3));
+    float fx = Lua::CheckFloat(L, 2);
+    float fy = Lua::CheckFloat(L, 3);
     float x = body->velocity.x + fx / body->mass / body->mass;
     float y = body->velocity.y + fy / body->mass / body->mass;
     if (!Lua::AllFinite({x, y},

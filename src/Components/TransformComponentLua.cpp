@@ -74,8 +74,8 @@ bool FiniteRotation(lua_Number radians)
 int SetLocalPosition(lua_State* L)
 {
     TransformComponent* transform = TransformComponent::CheckLua(L);
-    float x = static_cast<float>(luaL_checknumber(L, 2));
-    float y = static_cast<float>(luaL_checknumber(L, 3));
+    float x = Lua::CheckFloat(L, 2);
+    float y = Lua::CheckFloat(L, 3);
     if (FinitePosition(x, y))
     {
         transform->position[0] = x;
@@ -97,8 +97,8 @@ int GetLocalPosition(lua_State* L)
 int SetWorldPosition(lua_State* L)
 {
     TransformComponent* transform = TransformComponent::CheckLua(L);
-    float x = static_cast<float>(luaL_checknumber(L, 2));
-    float y = static_cast<float>(luaL_checknumber(L, 3));
+    float x = Lua::CheckFloat(L, 2);
+    float y = Lua::CheckFloat(L, 3);
     if (FinitePosition(x, y))
         transform->SetWorldPosition(x, y);
     if (lua_gettop(L) >= 4)
@@ -161,8 +161,8 @@ int GetWorldRotation(lua_State* L)
 int SetScale(lua_State* L)
 {
     TransformComponent* transform = TransformComponent::CheckLua(L);
-    float x = static_cast<float>(luaL_checknumber(L, 2));
-    float y = static_cast<float>(luaL_checknumber(L, 3));
+    float x = Lua::CheckFloat(L, 2);
+    float y = Lua::CheckFloat(L, 3);
     // The scale sizes colliders: an infinite one would reach across the whole space.
     if (Lua::AllFinite({x, y}, "Transform scale must be finite, keeping the old scale"))
     {

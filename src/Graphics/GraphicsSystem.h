@@ -168,6 +168,9 @@ private:
         GraphicsSystem& graphics;
     };
 
+    // Makes the batch's run the texture program with this bitmap, uploading it first if need be.
+    void UseTextured(const std::shared_ptr<Bitmap>& texture);
+
     QuadBatch batch;
     int batchDepth = 0;
 };

@@ -26,6 +26,14 @@ void GraphicsSystem::LoadFont()
     }
 }
 
+void GraphicsSystem::UseTextured(const std::shared_ptr<Bitmap>& texture)
+{
+    UseProgram(textureProgram);
+    if (texture->texture == 0)
+        UploadTexture(texture);
+    batch.Use(textureProgram, texture->texture, GL_TRIANGLES);
+}
+
 void GraphicsSystem::DrawSprite(const vec2& position, const vec2& pivot, const vec2& scale,
                                 const std::shared_ptr<Bitmap>& texture, const UVRect& uv, const vec4& colour,
                                 float rotation)
@@ -33,10 +41,7 @@ void GraphicsSystem::DrawSprite(const vec2& position, const vec2& pivot, const v
     if (texture == nullptr)
         return;
     Batching batching(*this);
-    UseProgram(textureProgram);
-    if (texture->texture == 0)
-        UploadTexture(texture);
-    batch.Use(textureProgram, texture->texture, GL_TRIANGLES);
+    UseTextured(texture);
     batch.AddQuad(QuadTransform::Make(position, rotation * kRadiansToDegrees, scale, pivot), uv, colour);
 }
 
@@ -71,10 +76,7 @@ void GraphicsSystem::DrawText(const vec2& position, const vec2& origin, const ch
         default:
             if (!started)
             {
-                UseProgram(textureProgram);
-                if (font->texture == 0)
-                    UploadTexture(font);
-                batch.Use(textureProgram, font->texture, GL_TRIANGLES);
+                UseTextured(font);
                 started = true;
             }
             batch.AddQuad(oriented.Pivoted(cursor), glyphs[byte], colour);

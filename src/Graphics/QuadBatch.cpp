@@ -18,6 +18,25 @@ void AttributePointer(int32_t location, GLint size, size_t offset)
     glVertexAttribPointer(static_cast<GLuint>(location), size, GL_FLOAT, GL_FALSE, sizeof(QuadBatch::Vertex),
                           reinterpret_cast<const void*>(offset));
 }
+
+// Room for `count` more elements: at least twice the old room, at most `bound`.
+template <typename T> void ReserveMore(std::vector<T>& v, size_t count, size_t bound)
+{
+    if (v.size() + count > v.capacity())
+        v.reserve(std::min(bound, std::max(2 * v.capacity(), v.size() + count)));
+}
+
+// Gives back room above `floor` when the recent `peak` used less than half of it.
+template <typename T> void ShrinkToPeak(std::vector<T>& v, size_t floor, size_t peak)
+{
+    if (v.capacity() > floor && 2 * peak < v.capacity())
+    {
+        std::vector<T> smaller;
+        smaller.reserve(std::max(floor, peak));
+        smaller.assign(v.begin(), v.end());
+        v.swap(smaller);
+    }
+}
 } // namespace
 
 void QuadBatch::Initialize()
@@ -37,12 +56,8 @@ void QuadBatch::Grow(size_t vertexCount, size_t indexCount)
         // Without it the driver may hold the draw until the end of the frame.
         glFlush();
     }
-    if (vertices.size() + vertexCount > vertices.capacity())
-        vertices.reserve(
-            std::min(kMaxVertices, std::max(2 * vertices.capacity(), vertices.size() + vertexCount)));
-    if (indices.size() + indexCount > indices.capacity())
-        indices.reserve(
-            std::min(2 * kMaxVertices, std::max(2 * indices.capacity(), indices.size() + indexCount)));
+    ReserveMore(vertices, vertexCount, kMaxVertices);
+    ReserveMore(indices, indexCount, 2 * kMaxVertices);
 }
 
 void QuadBatch::Trim()
@@ -50,20 +65,8 @@ void QuadBatch::Trim()
     peakVertices = std::max(peakVertices, vertices.size());
     peakIndices = std::max(peakIndices, indices.size());
     // Kept while the recent shapes used at least half of it.
-    if (vertices.capacity() > kInitialVertices && 2 * peakVertices < vertices.capacity())
-    {
-        std::vector<Vertex> smaller;
-        smaller.reserve(std::max(kInitialVertices, peakVertices));
-        smaller.assign(vertices.begin(), vertices.end());
-        vertices.swap(smaller);
-    }
-    if (indices.capacity() > kInitialVertices * 3 / 2 && 2 * peakIndices < indices.capacity())
-    {
-        std::vector<uint32_t> smaller;
-        smaller.reserve(std::max(kInitialVertices * 3 / 2, peakIndices));
-        smaller.assign(indices.begin(), indices.end());
-        indices.swap(smaller);
-    }
+    ShrinkToPeak(vertices, kInitialVertices, peakVertices);
+    ShrinkToPeak(indices, kInitialVertices * 3 / 2, peakIndices);
     peakVertices = vertices.size();
     peakIndices = indices.size();
 }

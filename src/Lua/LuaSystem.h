@@ -39,10 +39,9 @@ public:
     // finished, 1 when it waits, any other value when it failed. Only `record` is read and written, never
     // the list it came from: a script that runs may move or empty that list, so the caller passes a copy
     // and writes it back where the record lies afterwards. `resumed`, when given, receives the address of
-    // the thread, which identifies the coroutine until the next Lua allocation. `mainHasRoom` says that
-    // the main stack is known to have a free slot, so it is not checked.
+    // the thread, which identifies the coroutine until the next Lua allocation.
     int32_t ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
-                            const void** resumed = nullptr, bool mainHasRoom = false);
+                            const void** resumed = nullptr);
 
     // The state's allocation function; the user value is the system.
     static void* Allocate(void* userData, void* block, size_t oldSize, size_t newSize);

@@ -250,8 +250,7 @@ void LuaSystem::Update(Core::Game&, Space& space, double dt, double time, double
                             walk.Keep(list);
                             continue;
                         }
-                        if (record.threadRef.Get() > 0)
-                            luaL_unref(state, LUA_REGISTRYINDEX, record.threadRef.Get());
+                        list[j].threadRef.Release(state);
                         walk.Remove(list);
                     }
                     walk.Finish(store[i].coroutines);
@@ -281,8 +280,8 @@ void LuaSystem::OnObjectsDestroyed(Core::Game&, Space& space)
     }
 }
 int32_t LuaSystem::ResumeCoroutine(ScriptCoroutine& record, double dt, double time, double now,
-                                   const void** resumed, bool mainHasRoom)
+                                   const void** resumed)
 {
-    return Resume(state, record, dt, time, now, resumed, mainHasRoom);
+    return Resume(state, record, dt, time, now, resumed, false);
 }
 } // namespace Lua

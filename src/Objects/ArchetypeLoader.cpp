@@ -329,23 +329,24 @@ void ApplyChildren(lua_State* L, const GameObjectHandle& object, int value)
         LinkChildren(L, *object.space, object, handler + 1, lua_gettop(L) - handler);
 }
 
+// The text of the key at `key`, or a stand-in for a key without text. Read from a copy: converting
+// the key itself would upset a walk of its table.
+std::string MemberName(lua_State* L, int key)
+{
+    const int keyType = lua_type(L, key);
+    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
+        return std::string("<") + lua_typename(L, keyType) + " key>";
+    lua_pushvalue(L, key);
+    std::string member = lua_tostring(L, -1);
+    lua_pop(L, 1);
+    return member;
+}
+
 // One key and value of the object table, the value on top of the stack.
 bool ApplyEntry(lua_State* L, const GameObjectHandle& object, int value, int top)
 {
-    const int keyType = lua_type(L, value - 1);
-    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
-    {
-        // A key without text names nothing.
-        Debug::LogMessage(kCategory, Debug::Level::Warning,
-                          std::string("Creating object from archetype: No component \"<") +
-                              lua_typename(L, keyType) + " key>\" exists");
-        return true;
-    }
-    // Read from a copy: converting the key itself would upset the walk.
-    lua_pushvalue(L, value - 1);
-    std::string key = lua_tostring(L, -1);
-    lua_pop(L, 1);
-
+    // A key without text names nothing and ends in the warning for an unknown component.
+    std::string key = MemberName(L, value - 1);
     if (key == "Transform")
         return true;
     int32_t type = ComponentTypeOfKey(key);
@@ -361,18 +362,6 @@ bool ApplyEntry(lua_State* L, const GameObjectHandle& object, int value, int top
         Debug::LogMessage(kCategory, Debug::Level::Warning,
                           "Creating object from archetype: No component \"" + key + "\" exists");
     return true;
-}
-
-// The member name of the key at `key`, or a stand-in for a key without text.
-std::string MemberName(lua_State* L, int key)
-{
-    const int keyType = lua_type(L, key);
-    if (keyType != LUA_TSTRING && keyType != LUA_TNUMBER)
-        return std::string("<") + lua_typename(L, keyType) + " key>";
-    lua_pushvalue(L, key);
-    std::string member = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    return member;
 }
 
 // Pushes the component's "Set" + member function; false, with the stack as before, when it has none.

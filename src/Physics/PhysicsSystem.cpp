@@ -66,6 +66,15 @@ void KeepLastFinite(Components::RigidBodyComponent& body)
     body.warnedNotFinite = true;
 }
 
+// The impulse's new velocity, kept only when finite.
+void SetVelocityIfFinite(Components::RigidBodyComponent& body, vec2 velocity)
+{
+    if (Finite(velocity.x, velocity.y))
+        body.velocity = velocity;
+    else
+        KeepLastFinite(body);
+}
+
 Components::RigidBodyComponent* ResolveBody(const GameObjectHandle& owner, Handle body)
 {
     if (body.IsNull() || !owner.HasLiveSpace())
@@ -330,21 +339,11 @@ void PhysicsSystem::Respond(Core::Game& game, Space& space)
             inverseMasses += 1.0f / bodyB->mass;
         j /= inverseMasses;
         if (bodyA != nullptr)
-        {
-            vec2 v{bodyA->velocity.x + j * n.x / bodyA->mass, bodyA->velocity.y + j * n.y / bodyA->mass};
-            if (Finite(v.x, v.y))
-                bodyA->velocity = v;
-            else
-                KeepLastFinite(*bodyA);
-        }
+            SetVelocityIfFinite(*bodyA, {bodyA->velocity.x + j * n.x / bodyA->mass,
+                                         bodyA->velocity.y + j * n.y / bodyA->mass});
         if (bodyB != nullptr)
-        {
-            vec2 v{bodyB->velocity.x - j * n.x / bodyB->mass, bodyB->velocity.y - j * n.y / bodyB->mass};
-            if (Finite(v.x, v.y))
-                bodyB->velocity = v;
-            else
-                KeepLastFinite(*bodyB);
-        }
+            SetVelocityIfFinite(*bodyB, {bodyB->velocity.x - j * n.x / bodyB->mass,
+                                         bodyB->velocity.y - j * n.y / bodyB->mass});
     }
 }
 

@@ -7,9 +7,7 @@
 #include "Physics/PhysicsSystem.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <type_traits>
 
 namespace Physics
 {
@@ -22,15 +20,16 @@ enum class RayHitKind
     Overflow, // a square is not finite in this precision
 };
 
-template <typename Real> struct RayHit
+struct RayHit
 {
     RayHitKind kind;
-    std::conditional_t<std::is_same_v<Real, float>, vec2, std::array<double, 2>> point;
-    Real distance;
+    vec2 point;
+    float distance;
 };
 
-// The segment from o to o + d against the circle of centre c and radius r, all finite.
-template <typename Real> RayHit<Real> IntersectRay(vec2 o, vec2 d, vec2 c, float radius)
+// The segment from o to o + d against the circle of centre c and radius r, all finite, worked out in
+// `Real` and rounded to float at the end.
+template <typename Real> RayHit IntersectRay(vec2 o, vec2 d, vec2 c, float radius)
 {
     const Real ox = o.x, oy = o.y, dx = d.x, dy = d.y, r = radius;
     const Real mx = static_cast<Real>(c.x) - ox, my = static_cast<Real>(c.y) - oy;
@@ -41,7 +40,7 @@ template <typename Real> RayHit<Real> IntersectRay(vec2 o, vec2 d, vec2 c, float
         return {RayHitKind::Overflow, {}, 0};
     // The origin lies inside or on the circle.
     if (rr >= mm)
-        return {RayHitKind::Hit, {static_cast<Real>(o.x), static_cast<Real>(o.y)}, 0};
+        return {RayHitKind::Hit, o, 0};
     // The centre is not ahead of the origin.
     if (dm <= 0)
         return {RayHitKind::Miss, {}, 0};
@@ -62,7 +61,9 @@ template <typename Real> RayHit<Real> IntersectRay(vec2 o, vec2 d, vec2 c, float
         return {RayHitKind::Miss, {}, 0};
     const Real t = keep1 && keep2 ? std::min(t1, t2) : (keep1 ? t1 : t2);
     const Real length = std::sqrt(a);
-    return {RayHitKind::Hit, {ox + dx * t, oy + dy * t}, length * t};
+    return {RayHitKind::Hit,
+            {static_cast<float>(ox + dx * t), static_cast<float>(oy + dy * t)},
+            static_cast<float>(length * t)};
 }
 
 // The world position of the owner's live Transform; false when there is none.
@@ -95,13 +96,9 @@ bool RaycastCircle(std::vector<RaycastHit>& hits, vec2 origin, vec2 direction,
         return false;
     // Single precision unless a square overflows there (a very long ray or far circle): double
     // precision then holds every square of float values.
-    RayHit<float> hit = IntersectRay<float>(origin, direction, centre, collider.radius);
+    RayHit hit = IntersectRay<float>(origin, direction, centre, collider.radius);
     if (hit.kind == RayHitKind::Overflow)
-    {
-        RayHit<double> precise = IntersectRay<double>(origin, direction, centre, collider.radius);
-        hit = {precise.kind, vec2{static_cast<float>(precise.point[0]), static_cast<float>(precise.point[1])},
-               static_cast<float>(precise.distance)};
-    }
+        hit = IntersectRay<double>(origin, direction, centre, collider.radius);
     if (hit.kind != RayHitKind::Hit)
         return false;
     hits.push_back({collider.owner, hit.point, hit.distance});

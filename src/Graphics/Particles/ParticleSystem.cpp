@@ -191,22 +191,21 @@ void ParticleSystem::Update(float dt, float time, float now)
             for (const auto& updater : updaters)
                 updater->Update(*this, p, dt, time, now);
         }
-        else if (std::isnan(p.life))
+        else
         {
             // A life that is not a number never runs out, and no terminator's test would hold: the
             // particle leaves at once.
-            std::swap(particles[i], particles[aliveCount - 1]);
-            --aliveCount;
-            continue;
-        }
-        else if (terminator != nullptr)
-        {
-            for (const auto& updater : updaters)
+            bool leaves = std::isnan(p.life);
+            if (!leaves && terminator != nullptr)
             {
-                if (updater->runWhileDying)
-                    updater->Update(*this, p, dt, time, now);
+                for (const auto& updater : updaters)
+                {
+                    if (updater->runWhileDying)
+                        updater->Update(*this, p, dt, time, now);
+                }
+                leaves = terminator->Terminate(*this, p, dt, time, now);
             }
-            if (terminator->Terminate(*this, p, dt, time, now))
+            if (leaves)
             {
                 // The last particle takes this place and is processed next, at the same index.
                 assert(i < aliveCount && aliveCount <= maxParticles);
